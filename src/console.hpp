@@ -1,0 +1,11 @@
+// The console: what the program needs of the terminal it runs on. This is
+// the platform layer; one source per platform implements it.
+#pragma once
+
+// Waits for one key press on the console, not on standard input, and shows
+// nothing for it. Text still unread on standard input does not end the wait.
+// Returns at once when the process has no console (a pipeline, a service).
+void console_key_wait();
+
+// True when standard error is a terminal, where a progress line may be drawn.
+bool standard_error_is_terminal();

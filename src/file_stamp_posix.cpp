@@ -1,0 +1,19 @@
+// File stamps on POSIX, from stat(2).
+#include <sys/stat.h>
+
+#include "file_stamp.hpp"
+
+std::optional<FileStamp> file_stamp(const std::string& file_name) {
+  struct stat info {};
+  if (stat(file_name.c_str(), &info) != 0) return std::nullopt;
+  FileStamp stamp;
+  stamp.device = static_cast<std::int64_t>(info.st_dev);
+  stamp.inode = static_cast<std::int64_t>(info.st_ino);
+  stamp.mode = static_cast<std::int64_t>(info.st_mode);
+  stamp.size = static_cast<std::int64_t>(info.st_size);
+  stamp.modified_s = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+  stamp.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+  stamp.changed_s = static_cast<std::int64_t>(info.st_ctim.tv_sec);
+  stamp.changed_ns = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
+  return stamp;
+}

@@ -1,0 +1,431 @@
+#include "libre.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Byte classes
+// ---------------------------------------------------------------------------
+
+struct TabellaByte {
+  std::array<bool, 256> spazio{};
+  std::array<bool, 256> delimitatore{};
+
+  constexpr TabellaByte() {
+    for (char c : std::string_view(" \t\n\v\f\r")) spazio[static_cast<unsigned char>(c)] = true;
+    // The tokenizer's delimiter set: blank and ASCII punctuation, then the
+    // Windows-1252 guillemets and right single quotation mark.
+    for (char c : std::string_view(" .,;:?()!'_-^\"=+\xBB\xAB\x92")) {
+      delimitatore[static_cast<unsigned char>(c)] = true;
+    }
+  }
+};
+
+constexpr TabellaByte kTabella;
+
+inline bool spazio(char c) { return kTabella.spazio[static_cast<unsigned char>(c)]; }
+inline bool delimitatore(char c) { return kTabella.delimitatore[static_cast<unsigned char>(c)]; }
+
+// Calls `fai` with every word of `testo`, in order, until it returns false.
+template <typename Funzione>
+void per_ogni_parola(std::string_view testo, Funzione&& fai) {
+  const char* p = testo.data();
+  const char* const fine = p + testo.size();
+  while (p < fine) {
+    while (p < fine && spazio(*p)) ++p;
+    if (p == fine) return;
+    const char* const inizio = p;
+    while (p < fine && !spazio(*p)) ++p;
+    if (!fai(std::string_view(inizio, static_cast<std::size_t>(p - inizio)))) return;
+  }
+}
+
+// Reads whole files into one buffer that keeps its size from file to file.
+class LettoreFile {
+ public:
+  std::optional<std::string_view> leggi(const std::string& file_name) {
+    FileAperto file = apri_in_lettura(file_name);
+    if (!file) return std::nullopt;
+    // Unbuffered: each fread below is one read of the file straight into
+    // our buffer.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    std::size_t usati = 0;
+    for (;;) {
+      if (usati == buffer_.size()) buffer_.resize(std::max<std::size_t>(kMinimo, buffer_.size() * 2));
+      const std::size_t letti = std::fread(buffer_.data() + usati, 1, buffer_.size() - usati, file.get());
+      if (letti == 0) break;
+      usati += letti;
+    }
+    if (std::ferror(file.get())) return std::nullopt;
+    return std::string_view(buffer_.data(), usati);
+  }
+
+ private:
+  static constexpr std::size_t kMinimo = 64 * 1024;
+  std::vector<char> buffer_;
+};
+
+// One reader for the page loop's files: a page and the scratch file are
+// read once per page, and their buffer is reused.
+LettoreFile& lettore_pagine() {
+  static LettoreFile lettore;
+  return lettore;
+}
+
+std::optional<std::int64_t> conta_parole_file(const std::string& file_name) {
+  const auto testo = lettore_pagine().leggi(file_name);
+  if (!testo) return std::nullopt;
+  std::int64_t conteggio = 0;
+  per_ogni_parola(*testo, [&](std::string_view) {
+    ++conteggio;
+    return true;
+  });
+  return conteggio;
+}
+
+// Writes a null view into the slots from `da` up to, not including, `a`.
+void annulla(Lista& argv, std::int64_t da, std::int64_t a) {
+  std::fill(argv.begin() + da, argv.begin() + a, std::string_view{});
+}
+
+// Keeps, in order, the first `num` entries for which `tieni` is true.
+template <typename Predicato>
+std::int64_t compatta(Lista& argv, std::int64_t num, Predicato&& tieni) {
+  std::int64_t rimasti = 0;
+  for (std::int64_t i = 0; i < num; ++i) {
+    if (tieni(argv[static_cast<std::size_t>(i)])) {
+      argv[static_cast<std::size_t>(rimasti++)] = argv[static_cast<std::size_t>(i)];
+    }
+  }
+  annulla(argv, rimasti, num);
+  return rimasti;
+}
+
+constexpr std::size_t kNodiPerBlocco = 8192;
+constexpr std::size_t kTestoPerBlocco = 256 * 1024;
+
+}  // namespace
+
+bool is_white_space(unsigned char byte) { return kTabella.spazio[byte]; }
+bool is_delimiter(unsigned char byte) { return kTabella.delimitatore[byte]; }
+
+// ---------------------------------------------------------------------------
+// Word files
+// ---------------------------------------------------------------------------
+
+LettoreParole::LettoreParole(std::FILE* file) : file_(file), buffer_(64 * 1024) {}
+
+bool LettoreParole::riempi() {
+  inizio_ = 0;
+  fine_ = 0;
+  // Bytes appended to the file since an earlier end of file are read too.
+  std::clearerr(file_);
+  const std::size_t letti = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  if (letti == 0) {
+    errore_ = std::ferror(file_) != 0;
+    return false;
+  }
+  fine_ = letti;
+  return true;
+}
+
+bool LettoreParole::leggibile() {
+  if (inizio_ < fine_) return true;
+  return riempi() || !errore_;
+}
+
+LettoreParole::Esito LettoreParole::leggi(std::string& parola) {
+  for (;;) {
+    while (inizio_ < fine_ && spazio(buffer_[inizio_])) ++inizio_;
+    if (inizio_ < fine_) break;
+    if (!riempi()) return errore_ ? Esito::errore : Esito::fine;
+  }
+  std::string letta;
+  for (;;) {
+    const std::size_t da = inizio_;
+    while (inizio_ < fine_ && !spazio(buffer_[inizio_])) ++inizio_;
+    letta.append(buffer_.data() + da, inizio_ - da);
+    if (inizio_ < fine_) break;
+    if (!riempi()) {
+      if (errore_) return Esito::errore;
+      break;
+    }
+  }
+  parola = std::move(letta);
+  return Esito::parola;
+}
+
+FileAperto apri_in_lettura(const std::string& file_name) {
+  return FileAperto(std::fopen(file_name.c_str(), "rb"));
+}
+
+std::optional<std::string> leggi_file(const std::string& file_name) {
+  LettoreFile lettore;
+  const auto testo = lettore.leggi(file_name);
+  if (!testo) return std::nullopt;
+  return std::string(*testo);
+}
+
+FileScrittura::~FileScrittura() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool FileScrittura::apri(const std::string& file_name) {
+  file_name_ = file_name;
+  file_ = std::fopen(file_name.c_str(), "r+b");
+  if (file_ == nullptr) file_ = std::fopen(file_name.c_str(), "wb");
+  if (file_ == nullptr) return false;
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  return true;
+}
+
+bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
+  const bool scritto = std::fwrite(testo.data(), 1, testo.size(), file_) == testo.size();
+  const bool chiuso = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!scritto || !chiuso) return false;
+  std::error_code errore;
+  std::filesystem::resize_file(file_name_, testo.size(), errore);
+  return !errore;
+}
+
+std::int64_t n_parole(const std::string& file_name) {
+  const auto conteggio = conta_parole_file(file_name);
+  if (conteggio) return *conteggio;
+  std::fputs("Non esiste il file\n", stdout);
+  return 0;
+}
+
+std::int64_t ContaParole::conta() {
+  const auto timbro = file_stamp(file_name_);
+  if (timbro && timbro_ && *timbro == *timbro_) return conteggio_;
+  const auto conteggio = conta_parole_file(file_name_);
+  if (!conteggio) {
+    timbro_.reset();
+    std::fputs("Non esiste il file\n", stdout);
+    return conteggio_ = 0;
+  }
+  // The stamp was taken before the reading: a change made during it shows
+  // at the next count.
+  timbro_ = timbro;
+  return conteggio_ = *conteggio;
+}
+
+std::optional<std::string> testo_riga(const std::string& file_name, std::int64_t n_parola) {
+  const auto testo = leggi_file(file_name);
+  if (!testo) return std::nullopt;
+  std::optional<std::string> trovata;
+  std::int64_t posizione = 0;
+  per_ogni_parola(*testo, [&](std::string_view parola) {
+    if (++posizione < n_parola) return true;
+    if (posizione == n_parola) trovata.emplace(parola);
+    return false;
+  });
+  return trovata;
+}
+
+std::optional<std::vector<std::string>> parole_file(const std::string& file_name) {
+  const auto testo = leggi_file(file_name);
+  if (!testo) return std::nullopt;
+  std::vector<std::string> parole;
+  per_ogni_parola(*testo, [&](std::string_view parola) {
+    parole.emplace_back(parola);
+    return true;
+  });
+  return parole;
+}
+
+std::string testo_pagina(std::string_view testo) {
+  // Every word but the last is followed by at least one white-space byte,
+  // so the page text is at most one byte longer than the file.
+  std::string pagina(testo.size() + 1, '\0');
+  char* scritto = pagina.data();
+  per_ogni_parola(testo, [&](std::string_view parola) {
+    std::copy(parola.begin(), parola.end(), scritto);
+    scritto += parola.size();
+    *scritto++ = ' ';
+    return true;
+  });
+  pagina.resize(static_cast<std::size_t>(scritto - pagina.data()));
+  return pagina;
+}
+
+std::string testostringa(const std::string& file_name) {
+  const auto testo = lettore_pagine().leggi(file_name);
+  if (!testo) throw Arresto{"Non trovo il file " + file_name + "\n", Seguito::leggi_carattere};
+  return testo_pagina(*testo);
+}
+
+// ---------------------------------------------------------------------------
+// Tokenizer
+// ---------------------------------------------------------------------------
+
+std::int64_t taglia_token(std::string_view html, Lista& vet) {
+  vet.clear();
+  const char* p = html.data();
+  const char* const fine = p + html.size();
+  const auto aggiungi = [&](const char* inizio) {
+    vet.emplace_back(inizio, static_cast<std::size_t>(p - inizio));
+  };
+
+  // The first token ends at a blank alone, so it keeps any punctuation.
+  while (p < fine && *p == ' ') ++p;
+  if (p < fine) {
+    const char* const inizio = p;
+    while (p < fine && *p != ' ') ++p;
+    aggiungi(inizio);
+  }
+  while (p < fine) {
+    while (p < fine && delimitatore(*p)) ++p;
+    if (p == fine) break;
+    const char* const inizio = p;
+    while (p < fine && !delimitatore(*p)) ++p;
+    aggiungi(inizio);
+  }
+  const auto conteggio = static_cast<std::int64_t>(vet.size());
+  vet.emplace_back();
+  return conteggio;
+}
+
+std::int64_t parser(Lista& vet, std::string& html) {
+  html = testostringa(kSito);
+  return taglia_token(html, vet);
+}
+
+// ---------------------------------------------------------------------------
+// Filters
+// ---------------------------------------------------------------------------
+
+std::int64_t filtra_parole_vuote(Lista& argv, std::int64_t num, const InsiemeParole& stop) {
+  if (stop.size() == 0) return num;
+  return compatta(argv, num, [&](std::string_view parola) { return !stop.contiene(parola); });
+}
+
+Dizionario::Dizionario(std::string file_name) : file_name_(std::move(file_name)) {}
+
+const InsiemeParole& Dizionario::parole() {
+  const auto timbro = file_stamp(file_name_);
+  if (timbro && timbro_ && *timbro == *timbro_) return parole_;
+  auto testo = leggi_file(file_name_);
+  if (!testo) throw Arresto{"Non trovo il file dizionario.txt.\n", Seguito::leggi_carattere};
+  testo_ = std::move(*testo);
+  parole_ = InsiemeParole();
+  per_ogni_parola(testo_, [&](std::string_view parola) {
+    parole_.inserisci(parola);
+    return true;
+  });
+  timbro_ = timbro;
+  return parole_;
+}
+
+std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionario) {
+  return filtra_parole_vuote(argv, num, dizionario.parole());
+}
+
+std::int64_t confronta(Lista& argv, std::int64_t num, InsiemeParole& visti) {
+  visti.svuota();
+  const std::int64_t rimasti = compatta(argv, num, [&](std::string_view parola) { return visti.inserisci(parola); });
+  visti.svuota();
+  return rimasti;
+}
+
+// ---------------------------------------------------------------------------
+// Index
+// ---------------------------------------------------------------------------
+
+std::string_view parola_di(const elemento& nodo) {
+  const char* fine = nodo.parola;
+  while (*fine != ' ') ++fine;
+  return {nodo.parola, static_cast<std::size_t>(fine - nodo.parola)};
+}
+
+int sum_of_ascii(std::string_view buff) {
+  std::uint64_t ascii_sum = 0;
+  for (char c : buff) ascii_sum += static_cast<unsigned char>(c) & 0x7Fu;
+  return static_cast<int>(ascii_sum % kSecchi);
+}
+
+elemento* Archivio::nuovo_nodo() {
+  if (liberi_nodi_ == 0) {
+    blocchi_nodi_.push_back(std::make_unique_for_overwrite<elemento[]>(kNodiPerBlocco));
+    liberi_nodi_ = kNodiPerBlocco;
+  }
+  ++nodi_;
+  return &blocchi_nodi_.back()[kNodiPerBlocco - liberi_nodi_--];
+}
+
+const char* Archivio::copia_parola(std::string_view parola) {
+  const std::size_t spazio_richiesto = parola.size() + 1;
+  char* destinazione;
+  if (spazio_richiesto > kTestoPerBlocco / 4) {
+    // A long word gets a block of its own, so the shared block's free tail
+    // is not thrown away.
+    blocchi_testo_.push_back(std::make_unique_for_overwrite<char[]>(spazio_richiesto));
+    destinazione = blocchi_testo_.back().get();
+  } else {
+    if (liberi_testo_ < spazio_richiesto) {
+      blocchi_testo_.push_back(std::make_unique_for_overwrite<char[]>(kTestoPerBlocco));
+      testo_libero_ = blocchi_testo_.back().get();
+      liberi_testo_ = kTestoPerBlocco;
+    }
+    destinazione = testo_libero_;
+    testo_libero_ += spazio_richiesto;
+    liberi_testo_ -= spazio_richiesto;
+  }
+  std::copy(parola.begin(), parola.end(), destinazione);
+  destinazione[parola.size()] = ' ';
+  byte_parole_ += parola.size();
+  return destinazione;
+}
+
+elemento* aggiungiContatto(Archivio& archivio, elemento* p, std::int64_t a, std::string_view arg) {
+  elemento* nodo = archivio.nuovo_nodo();
+  nodo->inf = a;
+  nodo->parola = archivio.copia_parola(arg);
+  nodo->pun = p;
+  return nodo;
+}
+
+void archivia_pagina(Indice& indice, const Lista& argv, std::int64_t pagina) {
+  for (std::size_t y = 0; argv[y].data() != nullptr; ++y) {
+    elemento*& testa = indice.lista[static_cast<std::size_t>(sum_of_ascii(argv[y]))];
+    testa = aggiungiContatto(indice.archivio, testa, pagina, argv[y]);
+  }
+}
+
+void ricercaContatto(const elemento* p, std::string_view q, const NomePagina& nome, std::string& uscita) {
+  std::int64_t i = 0;
+  for (; p != nullptr; p = p->pun) {
+    const std::string_view parola = parola_di(*p);
+    if (parola != q) continue;
+    uscita += "Nella pagina ";
+    uscita += nome(p->inf);
+    uscita += " abbiamo ";
+    uscita += parola;
+    uscita += '\n';
+    ++i;
+  }
+  if (i == 0) {
+    uscita += "La parola \"";
+    uscita += q;
+    uscita += "\" non compare in nessuna pagina";
+  }
+}
+
+std::optional<std::string> leggi_parola(std::FILE* in) {
+  int c;
+  do {
+    c = std::getc(in);
+  } while (c != EOF && spazio(static_cast<char>(c)));
+  if (c == EOF) return std::nullopt;
+  std::string parola;
+  while (c != EOF && !spazio(static_cast<char>(c))) {
+    parola.push_back(static_cast<char>(c));
+    c = std::getc(in);
+  }
+  if (c != EOF) std::ungetc(c, in);
+  return parola;
+}

@@ -1,0 +1,175 @@
+// motore_ricerca: the driver. Builds the word index of every page named in
+// "elenco.txt", then asks for one word and lists the pages that hold it,
+// newest page first, and waits for a key.
+//
+// Standard output carries the program's texts byte for byte and is flushed
+// before every read of standard input and before the key wait. A run that
+// ends on a failure exits with status 1, a complete run with status 0.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console.hpp"
+#include "libre.hpp"
+
+namespace {
+
+void scrivi(std::string_view testo) { std::fwrite(testo.data(), 1, testo.size(), stdout); }
+
+void scrivi_riga(std::string_view testo) {
+  scrivi(testo);
+  scrivi("\n");
+}
+
+// A progress line on standard error for a long build, drawn only on a
+// terminal and only once the build has lasted half a second.
+class Progresso {
+ public:
+  void aggiorna(std::int64_t pagina, std::int64_t totale) {
+    if (!attivo_) return;
+    const auto adesso = Orologio::now();
+    if (adesso - prossimo_ < Orologio::duration::zero()) return;
+    prossimo_ = adesso + std::chrono::milliseconds(250);
+    const std::string riga =
+        "\rIndicizzazione: " + std::to_string(pagina) + "/" + std::to_string(totale) + " pagine";
+    larghezza_ = std::max(larghezza_, riga.size());
+    std::fputs(riga.c_str(), stderr);
+    std::fflush(stderr);
+  }
+
+  void cancella() {
+    if (larghezza_ == 0) return;
+    std::fputs(("\r" + std::string(larghezza_ - 1, ' ') + "\r").c_str(), stderr);
+    std::fflush(stderr);
+    larghezza_ = 0;
+  }
+
+ private:
+  using Orologio = std::chrono::steady_clock;
+  bool attivo_ = standard_error_is_terminal();
+  Orologio::time_point prossimo_ = Orologio::now() + std::chrono::milliseconds(500);
+  std::size_t larghezza_ = 0;
+};
+
+// The page names as they were read during the build, by page number.
+using NomiIndicizzati = std::vector<std::string>;
+
+// Writes one page's text into the scratch file, leaving it empty when the
+// page cannot be read.
+void scrivi_sito(const std::string& nome_pagina) {
+  FileScrittura sito;
+  if (!sito.apri(kSito)) {
+    throw Arresto{"\nCi sono stati degli errori nell' aprire il file in scrittura\n", Seguito::nessuno};
+  }
+  std::string testo;
+  try {
+    testo = testostringa(nome_pagina);
+  } catch (const Arresto&) {
+    sito.scrivi_e_chiudi("");
+    throw;
+  }
+  if (!sito.scrivi_e_chiudi(testo)) {
+    throw Arresto{"\nCi sono stati degli errori nel chiudere il file in scrittura\n", Seguito::nessuno};
+  }
+}
+
+// The page loop: files the words of every listed page under its number.
+NomiIndicizzati costruisci_indice(Indice& indice) {
+  FileAperto file_in = apri_in_lettura(kElenco);
+  const Arresto elenco_mancante{"Il file contenente l'elenco dei file non esiste\n", Seguito::attesa_tasto};
+  if (!file_in) throw elenco_mancante;
+  LettoreParole elenco(file_in.get());
+  if (!elenco.leggibile()) throw elenco_mancante;
+
+  ContaParole conta_pagine(kElenco);
+  Dizionario dizionario;
+  InsiemeParole visti;
+  Lista argv;
+  std::string html;
+  std::string buff;
+  NomiIndicizzati nomi;
+  Progresso progresso;
+  std::int64_t contatore = 0;
+
+  // The page list is counted again before every page: it may change while
+  // the build runs.
+  for (std::int64_t i = 0, pagine; i < (pagine = conta_pagine.conta()); ++i) {
+    ++contatore;
+    // At the end of the list the name stays the previous one.
+    if (elenco.leggi(buff) == LettoreParole::Esito::errore) throw elenco_mancante;
+    scrivi_sito(buff);
+    std::int64_t token = parser(argv, html);
+    token = make_dictionary(argv, token, dizionario);
+    confronta(argv, token, visti);
+    archivia_pagina(indice, argv, contatore);
+    nomi.push_back(buff);
+    progresso.aggiorna(contatore, pagine);
+  }
+  progresso.cancella();
+  return nomi;
+}
+
+// The query: one word from standard input, its result lines or the
+// not-found line.
+void interroga(const Indice& indice, const NomiIndicizzati& nomi) {
+  scrivi_riga("Inserisci una parola da ricercare");
+  std::fflush(stdout);
+  const std::optional<std::string> parolaric = leggi_parola(stdin);
+  if (!parolaric) return;
+
+  // The names are taken from the page list as it is now, read once; a page
+  // it no longer reaches keeps the name it was indexed under.
+  std::optional<std::vector<std::string>> elenco_attuale;
+  bool elenco_letto = false;
+  const NomePagina nome = [&](std::int64_t pagina) -> std::string_view {
+    if (!elenco_letto) {
+      elenco_attuale = parole_file(kElenco);
+      elenco_letto = true;
+    }
+    const auto posizione = static_cast<std::size_t>(pagina - 1);
+    if (elenco_attuale && posizione < elenco_attuale->size()) return (*elenco_attuale)[posizione];
+    return nomi[posizione];
+  };
+
+  std::string risultato;
+  ricercaContatto(indice.lista[static_cast<std::size_t>(sum_of_ascii(*parolaric))], *parolaric, nome, risultato);
+  scrivi(risultato);
+}
+
+int esegui() {
+  Indice indice;
+  const NomiIndicizzati nomi = costruisci_indice(indice);
+  interroga(indice, nomi);
+  scrivi_riga("\nPremi un tasto per uscire");
+  std::fflush(stdout);
+  console_key_wait();
+  return 0;
+}
+
+void concludi(Seguito seguito) {
+  std::fflush(stdout);
+  switch (seguito) {
+    case Seguito::nessuno:
+      break;
+    case Seguito::leggi_carattere:
+      std::getc(stdin);
+      break;
+    case Seguito::attesa_tasto:
+      console_key_wait();
+      break;
+  }
+}
+
+}  // namespace
+
+int main() {
+  try {
+    return esegui();
+  } catch (const Arresto& arresto) {
+    scrivi(arresto.messaggio);
+    concludi(arresto.seguito);
+    return 1;
+  }
+}
