@@ -32,16 +32,15 @@ class Progresso {
     const auto adesso = Orologio::now();
     if (adesso - prossimo_ < Orologio::duration::zero()) return;
     prossimo_ = adesso + std::chrono::milliseconds(250);
-    const std::string riga =
-        "\rIndicizzazione: " + std::to_string(pagina) + "/" + std::to_string(totale) + " pagine";
-    larghezza_ = std::max(larghezza_, riga.size());
-    std::fputs(riga.c_str(), stderr);
+    const int scritti = std::fprintf(stderr, "\rIndicizzazione: %lld/%lld pagine", static_cast<long long>(pagina),
+                                     static_cast<long long>(totale));
+    larghezza_ = std::max(larghezza_, scritti - 1);
     std::fflush(stderr);
   }
 
   void cancella() {
-    if (larghezza_ == 0) return;
-    std::fputs(("\r" + std::string(larghezza_ - 1, ' ') + "\r").c_str(), stderr);
+    if (larghezza_ <= 0) return;
+    std::fprintf(stderr, "\r%*s\r", larghezza_, "");
     std::fflush(stderr);
     larghezza_ = 0;
   }
@@ -50,7 +49,7 @@ class Progresso {
   using Orologio = std::chrono::steady_clock;
   bool attivo_ = standard_error_is_terminal();
   Orologio::time_point prossimo_ = Orologio::now() + std::chrono::milliseconds(500);
-  std::size_t larghezza_ = 0;
+  int larghezza_ = 0;  // of the longest line drawn, without its carriage return
 };
 
 // The page names as they were read during the build, by page number.
