@@ -1,0 +1,139 @@
+// Runs the whole program as a user would: in a fresh directory of its own,
+// in a new session without a controlling terminal, with pipes for standard
+// input, output and error, and with a hard time limit so that no test hangs.
+//
+// The program to start is taken from the environment variable
+// MOTORE_PROGRAMMA (a path), by default the motore_ricerca of this build.
+// MOTORE_LANCIATORE, when set, is a launcher placed before it (for example
+// "wine"), split at blanks.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace programma {
+
+// File name (relative to the run's directory) -> bytes.
+using File = std::map<std::string, std::string>;
+
+// The command line that starts the program: the launcher's words, if any,
+// then the program's absolute path.
+std::vector<std::string> comando();
+
+// True when the program runs through a launcher (such as Wine), where a
+// case that needs the program's own process (a terminal, signals) cannot work.
+bool con_lanciatore();
+
+// A fresh temporary directory, removed with everything in it at the end.
+class Cartella {
+ public:
+  explicit Cartella(const File& file = {});
+  Cartella(std::initializer_list<File::value_type> file) : Cartella(File(file)) {}
+  ~Cartella();
+  Cartella(const Cartella&) = delete;
+  Cartella& operator=(const Cartella&) = delete;
+
+  const std::filesystem::path& percorso() const { return percorso_; }
+  std::filesystem::path operator/(const std::string& nome) const { return percorso_ / nome; }
+
+  void scrivi(const std::string& nome, std::string_view contenuto) const;
+  void crea_cartella(const std::string& nome) const;
+  void collega(const std::string& nome, const std::filesystem::path& destinazione) const;  // symlink
+  void rimuovi(const std::string& nome) const;
+  bool esiste(const std::string& nome) const;
+  // The file's bytes, or nothing when it cannot be read as a file.
+  std::optional<std::string> leggi(const std::string& nome) const;
+
+ private:
+  std::filesystem::path percorso_;
+};
+
+// How a run ended and what it wrote.
+struct Esito {
+  std::string uscita;  // standard output
+  std::string errori;  // standard error
+  bool uscito = false;  // ended by exit(); `stato` is its status
+  int stato = -1;
+  int segnale = 0;  // the signal that ended it, when not `uscito`
+  bool scaduto = false;  // killed at the time limit
+};
+
+// Readable in a failure message: "exit 0", "signal 9", "timed out".
+std::string descrivi(const Esito& esito);
+
+struct Avvio {
+  std::string ingresso;  // bytes sent to standard input at the start
+  bool chiudi_ingresso = true;  // close standard input once they are sent
+  std::chrono::milliseconds limite{20000};  // hard limit for the whole run
+  // When set, the child opens this terminal (a pty slave) after setsid(),
+  // so it becomes its controlling terminal; the standard streams stay pipes.
+  std::string terminale;
+};
+
+// A start that keeps standard input open, for a test that talks to the program.
+inline Avvio interattivo(std::string ingresso = {}) {
+  Avvio avvio;
+  avvio.ingresso = std::move(ingresso);
+  avvio.chiudi_ingresso = false;
+  return avvio;
+}
+
+// A running program. Every wait is bounded by the run's time limit: past it
+// the process group is killed and the test fails.
+class Processo {
+ public:
+  Processo(const Cartella& cartella, Avvio avvio);
+  ~Processo();  // kills the process group if still running
+  Processo(const Processo&) = delete;
+  Processo& operator=(const Processo&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // Waits until standard output holds `testo`; false if the program ended
+  // or the time limit passed first.
+  bool attendi_uscita(std::string_view testo);
+  // Collects output for `durata`; true if the program is still running after it.
+  bool vivo_dopo(std::chrono::milliseconds durata);
+
+  void invia(std::string_view byte);
+  void chiudi_ingresso();
+
+  // What standard output and error hold so far.
+  const std::string& uscita() const { return esito_.uscita; }
+  const std::string& errori() const { return esito_.errori; }
+
+  // Sends what is pending, waits for the end and collects the rest.
+  Esito concludi();
+
+ private:
+  // One round of I/O for at most `attesa`; returns false once nothing is left to do.
+  bool gira(std::chrono::milliseconds attesa);
+  void raccogli_stato(bool bloccante);
+  bool scaduto();
+  void uccidi();
+
+  pid_t pid_ = -1;
+  int ingresso_ = -1;
+  int uscita_ = -1;
+  int errori_ = -1;
+  std::string da_inviare_;
+  bool chiudi_dopo_invio_ = false;
+  bool terminato_ = false;
+  std::chrono::steady_clock::time_point scadenza_;
+  Esito esito_;
+};
+
+// Starts the program in `cartella`, gives it `ingresso` (closing standard
+// input afterwards unless told otherwise) and returns how it ended.
+Esito esegui(const Cartella& cartella, std::string_view ingresso = {}, bool chiudi_ingresso = true);
+
+}  // namespace programma
