@@ -1,9 +1,150 @@
+// InsiemeParole: a set of byte strings held as views. Checked against
+// std::set on seeded random work, and on the cases that break hash sets:
+// growth, reuse after svuota, words that differ in length or one byte only,
+// the empty and the null view.
 #include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "insieme_parole.hpp"
 
-TEST(InsiemeParole, InsertsOnce) {
+using namespace std::string_literals;
+
+namespace {
+
+TEST(InsiemeParole, InsertsOnceAndFindsByBytesNotByAddress) {
   InsiemeParole insieme;
-  EXPECT_TRUE(insieme.inserisci("casa"));
-  EXPECT_FALSE(insieme.inserisci("casa"));
+  EXPECT_EQ(insieme.size(), 0u);
+  EXPECT_FALSE(insieme.contiene("casa"));
+  const std::string prima = "casa";
+  const std::string seconda = "casa";  // same bytes, another buffer
+  EXPECT_TRUE(insieme.inserisci(prima));
+  EXPECT_FALSE(insieme.inserisci(seconda));
+  EXPECT_TRUE(insieme.contiene(seconda));
+  EXPECT_FALSE(insieme.contiene("cas"));
+  EXPECT_FALSE(insieme.contiene("casale"));
+  EXPECT_FALSE(insieme.contiene("Casa"));
+  EXPECT_EQ(insieme.size(), 1u);
 }
+
+TEST(InsiemeParole, SvuotaEmptiesAndTheSetIsReusable) {
+  InsiemeParole insieme;
+  for (const char* parola : {"uno", "due", "tre"}) EXPECT_TRUE(insieme.inserisci(parola));
+  insieme.svuota();
+  EXPECT_EQ(insieme.size(), 0u);
+  for (const char* parola : {"uno", "due", "tre"}) EXPECT_FALSE(insieme.contiene(parola)) << parola;
+  EXPECT_TRUE(insieme.inserisci("due"));
+  EXPECT_TRUE(insieme.contiene("due"));
+  EXPECT_FALSE(insieme.contiene("uno"));
+  EXPECT_EQ(insieme.size(), 1u);
+  insieme.svuota();
+  insieme.svuota();  // twice in a row is harmless
+  EXPECT_EQ(insieme.size(), 0u);
+}
+
+// Far past the initial table, then emptied and filled again: every word
+// inserted is found, none that was not, and the count is exact.
+TEST(InsiemeParole, GrowsPastItsInitialTableAndKeepsEveryWord) {
+  constexpr int kParole = 100000;
+  std::vector<std::string> parole;
+  for (int i = 0; i < kParole; ++i) parole.push_back("p" + std::to_string(i));
+  std::vector<std::string> assenti;
+  for (int i = 0; i < 1000; ++i) assenti.push_back("q" + std::to_string(i));
+
+  InsiemeParole insieme;
+  for (int giro = 0; giro < 2; ++giro) {
+    for (const std::string& parola : parole) ASSERT_TRUE(insieme.inserisci(parola)) << parola;
+    EXPECT_EQ(insieme.size(), parole.size());
+    for (const std::string& parola : parole) ASSERT_TRUE(insieme.contiene(parola)) << parola;
+    for (const std::string& parola : assenti) ASSERT_FALSE(insieme.contiene(parola)) << parola;
+    for (const std::string& parola : parole) ASSERT_FALSE(insieme.inserisci(parola)) << parola;
+    insieme.svuota();
+    EXPECT_EQ(insieme.size(), 0u);
+    for (const std::string& parola : parole) ASSERT_FALSE(insieme.contiene(parola)) << parola;
+  }
+}
+
+// Groups of words that differ only in length (trailing NUL bytes, a block of
+// eight bytes and one more) or in one byte above 0x7F: every word of a group
+// is a word of its own.
+TEST(InsiemeParole, WordsThatDifferInLengthOrInOneByteAreDistinct) {
+  const std::vector<std::vector<std::string>> gruppi = {
+      {"a"s, "a\0"s, "a\0\0"s, "\0"s, "\0\0"s},
+      {"abcdefgh"s, "abcdefgh\0"s, "abcdefghi"s, "abcdefg"s, "abcdefgh\0\0\0\0\0\0\0\0"s},
+      {"caf\xE8"s, "caf\xE9"s, "caf\x68"s, "caf"s},
+      {"\x80"s, "\x00"s, "\xFF"s, "\x7F"s},
+  };
+  for (const auto& gruppo : gruppi) {
+    for (std::size_t n = 1; n <= gruppo.size(); ++n) {
+      InsiemeParole insieme;
+      for (std::size_t i = 0; i < n; ++i) EXPECT_TRUE(insieme.inserisci(gruppo[i]));
+      for (std::size_t i = 0; i < gruppo.size(); ++i) {
+        EXPECT_EQ(insieme.contiene(gruppo[i]), i < n) << "word " << i << " of a group, " << n << " inserted";
+      }
+      EXPECT_EQ(insieme.size(), n);
+    }
+  }
+}
+
+// The empty word is a word like any other; a null view has the same (no)
+// bytes, so it is the same word, and it must not make its cell read as free.
+TEST(InsiemeParole, TheEmptyViewAndTheNullViewAreTheSameWord) {
+  InsiemeParole insieme;
+  EXPECT_FALSE(insieme.contiene(""));
+  EXPECT_FALSE(insieme.contiene(std::string_view{}));
+  EXPECT_TRUE(insieme.inserisci(std::string_view{}));
+  EXPECT_EQ(insieme.size(), 1u);
+  EXPECT_TRUE(insieme.contiene(""));
+  EXPECT_TRUE(insieme.contiene(std::string_view{}));
+  EXPECT_FALSE(insieme.inserisci(""));
+  EXPECT_FALSE(insieme.contiene("a"));
+  EXPECT_TRUE(insieme.inserisci("a"));
+  EXPECT_EQ(insieme.size(), 2u);
+  insieme.svuota();
+  EXPECT_FALSE(insieme.contiene(""));
+}
+
+// Seeded random work on a small alphabet (so words repeat a lot), NUL and
+// high bytes included, against std::set.
+TEST(InsiemeParole, AgreesWithStdSetOnRandomWork) {
+  const std::string alfabeto = "ab\0\xE8\xFF"s;
+  for (unsigned seme = 1; seme <= 40; ++seme) {
+    std::mt19937 caso(seme);
+    std::vector<std::string> parole(4000);
+    for (std::string& parola : parole) {
+      const std::size_t lunghezza = caso() % 6;  // the empty word too
+      for (std::size_t i = 0; i < lunghezza; ++i) parola += alfabeto[caso() % alfabeto.size()];
+    }
+    InsiemeParole insieme;
+    std::set<std::string> modello;
+    for (const std::string& parola : parole) {
+      switch (caso() % 16) {
+        case 0:
+          insieme.svuota();
+          modello.clear();
+          break;
+        case 1:
+        case 2:
+        case 3:
+          ASSERT_EQ(insieme.contiene(parola), modello.count(parola) == 1) << "seed " << seme;
+          break;
+        default:
+          ASSERT_EQ(insieme.inserisci(parola), modello.insert(parola).second) << "seed " << seme;
+      }
+      ASSERT_EQ(insieme.size(), modello.size()) << "seed " << seme;
+    }
+    for (const std::string& parola : modello) ASSERT_TRUE(insieme.contiene(parola)) << "seed " << seme;
+  }
+}
+
+TEST(InsiemeParole, HashDependsOnTheBytesAlone) {
+  const std::string uno = "parola lunga oltre otto byte";
+  const std::string due = uno;
+  EXPECT_EQ(InsiemeParole::hash(uno), InsiemeParole::hash(due));
+}
+
+}  // namespace
