@@ -1,84 +1,629 @@
-// Whole-program tests: the built program in a directory of its own, without
-// a controlling terminal, so the key wait never waits.
+// Whole-program tests: the program runs in a directory of its own, in a new
+// session without a controlling terminal, so its key wait never waits and
+// standard error is never a terminal.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "programma.hpp"
 
 namespace {
 
+using namespace std::chrono_literals;
 using programma::Cartella;
 using programma::descrivi;
 using programma::esegui;
 using programma::Esito;
+using programma::File;
+using programma::Processo;
 
 const std::string kPrompt = "Inserisci una parola da ricercare\n";
 const std::string kChiusura = "\nPremi un tasto per uscire\n";
+const std::string kElencoMancante = "Il file contenente l'elenco dei file non esiste\n";
+const std::string kDizionarioMancante = "Non trovo il file dizionario.txt.\n";
+const std::string kErroreApertura = "\nCi sono stati degli errori nell' aprire il file in scrittura\n";
+const std::string kErroreChiusura = "\nCi sono stati degli errori nel chiudere il file in scrittura\n";
 
-void atteso_stato(const Esito& esito, int stato) {
-  EXPECT_TRUE(esito.uscito && esito.stato == stato) << descrivi(esito) << ", expected exit " << stato;
+std::string riga(const std::string& pagina, const std::string& parola) {
+  return "Nella pagina " + pagina + " abbiamo " + parola + "\n";
 }
+
+std::string assente(const std::string& parola) {
+  return "La parola \"" + parola + "\" non compare in nessuna pagina";
+}
+
+// What a complete run writes for `risultato` (its result lines or its
+// not-found line).
+std::string completo(const std::string& risultato) { return kPrompt + risultato + kChiusura; }
+
+// Every run ends by exit with `stato`; standard error stays empty, since no
+// run here has a terminal for a progress line (and a sanitizer report would
+// show there).
+void termina_con(const Esito& esito, int stato) {
+  EXPECT_TRUE(esito.uscito && esito.stato == stato) << descrivi(esito) << ", expected exit " << stato;
+  EXPECT_EQ(esito.errori, "");
+}
+
+// Names a parametrized case after its `nome`.
+struct PerNome {
+  template <class Caso>
+  std::string operator()(const testing::TestParamInfo<Caso>& caso) const {
+    return caso.param.nome;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Query and report
+// ---------------------------------------------------------------------------
+
+// "mare" stands on pages 2, 5 and 7, with stop words, repeats, punctuation
+// and other letter case around it.
+const File kSettePagine = {
+    {"elenco.txt", "p1.txt p2.txt p3.txt\np4.txt\n\n  p5.txt p6.txt\tp7.txt\n"},
+    {"dizionario.txt", "il la e\n"},
+    {"p1.txt", "uno Mare marea\n"},
+    {"p2.txt", "il mare\n"},
+    {"p3.txt", "tre mar\n"},
+    {"p4.txt", "quattro MARE\n"},
+    {"p5.txt", "mare, mare e mare.\n"},
+    {"p6.txt", "sei amare\n"},
+    {"p7.txt", "il Mare e il (mare)!\n"},
+};
 
 TEST(Risultati, PagineDallaPiuRecente) {
-  Cartella cartella({{"elenco.txt", "p1.txt p2.txt p3.txt\np4.txt p5.txt p6.txt p7.txt\n"},
-                     {"dizionario.txt", "il la\n"},
-                     {"p1.txt", "uno\n"},
-                     {"p2.txt", "il mare\n"},
-                     {"p3.txt", "tre\n"},
-                     {"p4.txt", "quattro\n"},
-                     {"p5.txt", "mare, mare e mare.\n"},
-                     {"p6.txt", "sei\n"},
-                     {"p7.txt", "il Mare e il mare!\n"}});
+  Cartella cartella(kSettePagine);
   const Esito esito = esegui(cartella, "mare\n");
-  EXPECT_EQ(esito.uscita, kPrompt +
-                              "Nella pagina p7.txt abbiamo mare\n"
-                              "Nella pagina p5.txt abbiamo mare\n"
-                              "Nella pagina p2.txt abbiamo mare\n" +
-                              kChiusura);
-  EXPECT_EQ(esito.errori, "");
-  atteso_stato(esito, 0);
+  EXPECT_EQ(esito.uscita, completo(riga("p7.txt", "mare") + riga("p5.txt", "mare") + riga("p2.txt", "mare")));
+  termina_con(esito, 0);
 }
 
-TEST(Risultati, ParolaAssente) {
-  Cartella cartella({{"elenco.txt", "a.txt\n"}, {"dizionario.txt", ""}, {"a.txt", "casa\n"}});
-  const Esito esito = esegui(cartella, "cas\n");
-  EXPECT_EQ(esito.uscita, kPrompt + "La parola \"cas\" non compare in nessuna pagina" + kChiusura);
-  atteso_stato(esito, 0);
+struct CasoRicerca {
+  const char* nome;
+  std::string ingresso;  // standard input
+  std::string risultato;  // between the prompt and the closing text
+};
+
+void PrintTo(const CasoRicerca& caso, std::ostream* os) { *os << caso.nome; }
+
+class Ricerca : public testing::TestWithParam<CasoRicerca> {};
+
+// a.txt and b.txt: the first token of a page keeps its punctuation (it is
+// cut at the blank alone), so only b.txt holds the word "fine." and only
+// a.txt the word "fine".
+const File kDuePagine = {
+    {"elenco.txt", "a.txt b.txt\n"},
+    {"dizionario.txt", "il di\n"},
+    {"a.txt", "Casa casale il di fine.\n"},
+    {"b.txt", "fine. citt\xE0 ora\n"},
+};
+
+TEST_P(Ricerca, RigheTraPromptEChiusura) {
+  Cartella cartella(kDuePagine);
+  const Esito esito = esegui(cartella, GetParam().ingresso);
+  EXPECT_EQ(esito.uscita, completo(GetParam().risultato));
+  termina_con(esito, 0);
 }
 
-TEST(Fallimenti, ElencoMancante) {
-  Cartella cartella({{"dizionario.txt", ""}});
-  const Esito esito = esegui(cartella, "x\n");
-  EXPECT_EQ(esito.uscita, "Il file contenente l'elenco dei file non esiste\n");
-  EXPECT_EQ(esito.errori, "");
-  atteso_stato(esito, 1);
+INSTANTIATE_TEST_SUITE_P(
+    Corrispondenza, Ricerca,
+    testing::Values(CasoRicerca{"maiuscola_trovata", "Casa\n", riga("a.txt", "Casa")},
+                    CasoRicerca{"minuscola_non_trova_maiuscola", "casa\n", assente("casa")},
+                    CasoRicerca{"tutte_maiuscole", "CASA\n", assente("CASA")},
+                    CasoRicerca{"parola_intera", "casale\n", riga("a.txt", "casale")},
+                    CasoRicerca{"prefisso", "casal\n", assente("casal")},
+                    CasoRicerca{"parola_piu_lunga", "casalex\n", assente("casalex")},
+                    CasoRicerca{"punto_finale_solo_col_punto", "fine.\n", riga("b.txt", "fine.")},
+                    CasoRicerca{"senza_punto_solo_senza", "fine\n", riga("a.txt", "fine")},
+                    CasoRicerca{"byte_alto", "citt\xE0\n", riga("b.txt", "citt\xE0")},
+                    CasoRicerca{"byte_alto_diverso", "citt\xC0\n", assente("citt\xC0")},
+                    CasoRicerca{"parola_vuota_del_dizionario", "il\n", assente("il")},
+                    CasoRicerca{"solo_la_prima_di_due", "ora Casa\n", riga("b.txt", "ora")},
+                    CasoRicerca{"righe_vuote_e_spazi_prima", "\n\n   \t\r\n \v\f ora\n", riga("b.txt", "ora")},
+                    CasoRicerca{"senza_fine_riga", "ora", riga("b.txt", "ora")},
+                    CasoRicerca{"crlf", "ora\r\n", riga("b.txt", "ora")}),
+    PerNome());
+
+TEST(Risultati, ParolaAssenteSenzaRigaVuota) {
+  Cartella cartella(kDuePagine);
+  const Esito esito = esegui(cartella, "nulla\n");
+  EXPECT_EQ(esito.uscita,
+            "Inserisci una parola da ricercare\n"
+            "La parola \"nulla\" non compare in nessuna pagina\n"
+            "Premi un tasto per uscire\n");
+  termina_con(esito, 0);
+}
+
+TEST(Risultati, PaginaElencataDueVolte) {
+  Cartella cartella({{"elenco.txt", "a.txt b.txt a.txt\n"},
+                     {"dizionario.txt", ""},
+                     {"a.txt", "sole luna\n"},
+                     {"b.txt", "luna\n"}});
+  const Esito esito = esegui(cartella, "sole\n");
+  EXPECT_EQ(esito.uscita, completo(riga("a.txt", "sole") + riga("a.txt", "sole")));
+  termina_con(esito, 0);
+}
+
+TEST(Risultati, RighePerPosizioneConNomiDiversi) {
+  // The same file reached by two names: each line shows the name at its own
+  // position.
+  Cartella cartella({{"elenco.txt", "a.txt ./a.txt\n"}, {"dizionario.txt", ""}, {"a.txt", "sole\n"}});
+  const Esito esito = esegui(cartella, "sole\n");
+  EXPECT_EQ(esito.uscita, completo(riga("./a.txt", "sole") + riga("a.txt", "sole")));
+  termina_con(esito, 0);
+}
+
+TEST(Risultati, FineRigaCrLfComeLf) {
+  Cartella cartella({{"elenco.txt", "a.txt\r\nb.txt\r\n"},
+                     {"dizionario.txt", "il\r\nla\r\n"},
+                     {"a.txt", "il sole\r\nla luna\r\n"},
+                     {"b.txt", "luna\r\n\x1A sole\x1A\r\n"}});
+  const Esito esito = esegui(cartella, "luna\r\n");
+  EXPECT_EQ(esito.uscita, completo(riga("b.txt", "luna") + riga("a.txt", "luna")));
+  termina_con(esito, 0);
+  EXPECT_EQ(cartella.leggi("sito.txt"), "luna \x1A sole\x1A ");
+  // 0x1A is a plain byte, not an end of file: "la" is a stop word, "il" and
+  // "luna" are found, "sole\x1A" is a word of its own.
+  const Esito sole = esegui(cartella, "sole\x1A\n");
+  EXPECT_EQ(sole.uscita, completo(riga("b.txt", "sole\x1A")));
+}
+
+// A page list that names no page: no page is read, the dictionary is never
+// opened (so its absence goes unnoticed) and the scratch file is not touched.
+class ElencoVuoto : public testing::TestWithParam<std::string> {};
+
+TEST_P(ElencoVuoto, NessunaPaginaNessunFile) {
+  Cartella cartella({{"elenco.txt", GetParam()}, {"sito.txt", "vecchio testo"}});
+  const Esito esito = esegui(cartella, "casa\n");
+  EXPECT_EQ(esito.uscita, completo(assente("casa")));
+  termina_con(esito, 0);
+  EXPECT_EQ(cartella.leggi("sito.txt"), "vecchio testo");
+  EXPECT_FALSE(cartella.esiste("dizionario.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Risultati, ElencoVuoto, testing::Values("", " \n\t\r\n\v\f  \n"));
+
+TEST(Risultati, ElencoVuotoSenzaSito) {
+  Cartella cartella({{"elenco.txt", "\n"}});
+  const Esito esito = esegui(cartella, "casa\n");
+  EXPECT_EQ(esito.uscita, completo(assente("casa")));
+  termina_con(esito, 0);
   EXPECT_FALSE(cartella.esiste("sito.txt"));
 }
+
+// ---------------------------------------------------------------------------
+// The scratch file
+// ---------------------------------------------------------------------------
 
 TEST(Sito, EsempioDiVentottoByte) {
   Cartella cartella({{"elenco.txt", "a.txt\n"},
                      {"dizionario.txt", ""},
                      {"a.txt", "Ciao, mondo!\nL'acqua  calda.\n"}});
-  const Esito esito = esegui(cartella, "acqua\n");
+  const Esito esito = esegui(cartella, "Ciao,\n");
   EXPECT_EQ(cartella.leggi("sito.txt"), "Ciao, mondo! L'acqua calda. ");
-  EXPECT_EQ(esito.uscita, kPrompt + "Nella pagina a.txt abbiamo acqua\n" + kChiusura);
-  atteso_stato(esito, 0);
+  EXPECT_EQ(cartella.leggi("sito.txt")->size(), 28u);
+  EXPECT_EQ(esito.uscita, completo(riga("a.txt", "Ciao,")));
+  termina_con(esito, 0);
 }
 
-TEST(Interattivo, ElencoModificatoAlPrompt) {
-  Cartella cartella({{"elenco.txt", "a.txt b.txt\n"}, {"dizionario.txt", ""}, {"a.txt", "sole\n"}, {"b.txt", "sole\n"}});
-  programma::Processo processo(cartella, programma::interattivo());
+TEST(Sito, TestoDellUltimaPagina) {
+  // A longer old content must not survive at the end of the file.
+  Cartella cartella({{"elenco.txt", "a.txt b.txt\n"},
+                     {"dizionario.txt", ""},
+                     {"a.txt", "una pagina piuttosto lunga di molte parole\n"},
+                     {"b.txt", "\n  corta\tpagina\r\n"},
+                     {"sito.txt", std::string(5000, 'x')}});
+  const Esito esito = esegui(cartella, "lunga\n");
+  EXPECT_EQ(esito.uscita, completo(riga("a.txt", "lunga")));
+  termina_con(esito, 0);
+  EXPECT_EQ(cartella.leggi("sito.txt"), "corta pagina ");
+}
+
+// ---------------------------------------------------------------------------
+// Failures: message, follow-up, exit status 1
+// ---------------------------------------------------------------------------
+
+TEST(Fallimenti, ElencoMancante) {
+  // Standard input stays open: the run must end without reading it, and the
+  // key wait returns at once without a terminal.
+  Cartella cartella({{"sito.txt", "vecchio"}});
+  Processo processo(cartella, programma::interattivo("parola\n"));
+  const Esito esito = processo.concludi();
+  EXPECT_EQ(esito.uscita, kElencoMancante);
+  termina_con(esito, 1);
+  EXPECT_EQ(cartella.leggi("sito.txt"), "vecchio");
+  EXPECT_FALSE(cartella.esiste("dizionario.txt"));
+}
+
+// A failure that reads one character from standard input before it exits.
+struct CasoLettura {
+  const char* nome;
+  File file;
+  std::string messaggio;
+  std::optional<std::string> sito;  // the scratch file afterwards
+};
+
+void PrintTo(const CasoLettura& caso, std::ostream* os) { *os << caso.nome; }
+
+class FallimentoConLettura : public testing::TestWithParam<CasoLettura> {};
+
+TEST_P(FallimentoConLettura, MessaggioELetturaDiUnCarattere) {
+  Cartella cartella(GetParam().file);
+  Processo processo(cartella, programma::interattivo());
+  ASSERT_TRUE(processo.attendi_uscita(GetParam().messaggio)) << processo.uscita();
+  // Waiting for its one character: one byte with no line break is enough.
+  EXPECT_TRUE(processo.vivo_dopo(300ms));
+  processo.invia("x");
+  const Esito esito = processo.concludi();
+  EXPECT_EQ(esito.uscita, GetParam().messaggio);
+  termina_con(esito, 1);
+  EXPECT_EQ(cartella.leggi("sito.txt"), GetParam().sito);
+}
+
+TEST_P(FallimentoConLettura, FineDellIngressoProsegueSubito) {
+  Cartella cartella(GetParam().file);
+  const Esito esito = esegui(cartella, "");
+  EXPECT_EQ(esito.uscita, GetParam().messaggio);
+  termina_con(esito, 1);
+}
+
+TEST_P(FallimentoConLettura, IlRestoDellIngressoNonConta) {
+  Cartella cartella(GetParam().file);
+  const Esito esito = esegui(cartella, "casa\naltro\n");
+  EXPECT_EQ(esito.uscita, GetParam().messaggio);
+  termina_con(esito, 1);
+}
+
+const std::string kNomeLungo = std::string(150, 'd') + "/" + std::string(145, 'n') + ".txt";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fallimenti, FallimentoConLettura,
+    testing::Values(
+        CasoLettura{"pagina_mancante",
+                    {{"elenco.txt", "manca.txt\n"}, {"dizionario.txt", ""}},
+                    "Non trovo il file manca.txt\n",
+                    ""},
+        CasoLettura{"seconda_pagina_mancante",
+                    {{"elenco.txt", "a.txt manca.txt b.txt\n"}, {"dizionario.txt", ""}, {"a.txt", "sole\n"},
+                     {"b.txt", "luna\n"}},
+                    "Non trovo il file manca.txt\n",
+                    ""},
+        CasoLettura{"pagina_in_sottocartella_mancante",
+                    {{"elenco.txt", "sotto/manca.txt\n"}, {"dizionario.txt", ""}},
+                    "Non trovo il file sotto/manca.txt\n",
+                    ""},
+        CasoLettura{"pagina_dal_nome_lungo_mancante",
+                    {{"elenco.txt", kNomeLungo + "\n"}, {"dizionario.txt", ""}},
+                    "Non trovo il file " + kNomeLungo + "\n",
+                    ""},
+        CasoLettura{"dizionario_mancante",
+                    {{"elenco.txt", "a.txt\n"}, {"a.txt", "Ciao, mondo!\n"}},
+                    kDizionarioMancante,
+                    "Ciao, mondo! "},
+        CasoLettura{"dizionario_mancante_pagina_vuota",
+                    {{"elenco.txt", "a.txt\n"}, {"a.txt", "\n"}},
+                    kDizionarioMancante,
+                    ""}),
+    PerNome());
+
+// The scratch file cannot be opened or written: message, no wait, no read.
+struct CasoSito {
+  const char* nome;
+  void (*prepara)(const Cartella&);
+  std::string messaggio;
+};
+
+void PrintTo(const CasoSito& caso, std::ostream* os) { *os << caso.nome; }
+
+class FallimentoSito : public testing::TestWithParam<CasoSito> {};
+
+TEST_P(FallimentoSito, MessaggioSenzaAttesa) {
+  Cartella cartella({{"elenco.txt", "a.txt b.txt\n"}, {"dizionario.txt", ""}, {"a.txt", "sole\n"}, {"b.txt", "luna\n"}});
+  GetParam().prepara(cartella);
+  // Standard input stays open: the run must end without reading it.
+  Processo processo(cartella, programma::interattivo("sole\n"));
+  const Esito esito = processo.concludi();
+  EXPECT_EQ(esito.uscita, GetParam().messaggio);
+  termina_con(esito, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fallimenti, FallimentoSito,
+    testing::Values(CasoSito{"sito_cartella", [](const Cartella& c) { c.crea_cartella("sito.txt"); }, kErroreApertura},
+                    CasoSito{"sito_verso_cartella_mancante",
+                             [](const Cartella& c) { c.collega("sito.txt", c / "manca" / "sito.txt"); },
+                             kErroreApertura},
+                    CasoSito{"sito_disco_pieno", [](const Cartella& c) { c.collega("sito.txt", "/dev/full"); },
+                             kErroreChiusura}),
+    PerNome());
+
+// A name that cannot be read as a file is a file that cannot be opened,
+// never an empty one.
+TEST(Fallimenti, CartellaComePagina) {
+  Cartella cartella({{"elenco.txt", "a.txt sotto\n"}, {"dizionario.txt", ""}, {"a.txt", "sole\n"}});
+  cartella.crea_cartella("sotto");
+  const Esito esito = esegui(cartella, "x");
+  EXPECT_EQ(esito.uscita, "Non trovo il file sotto\n");
+  termina_con(esito, 1);
+  EXPECT_EQ(cartella.leggi("sito.txt"), "");
+}
+
+TEST(Fallimenti, CartellaComeElenco) {
+  Cartella cartella({{"dizionario.txt", ""}});
+  cartella.crea_cartella("elenco.txt");
+  Processo processo(cartella, programma::interattivo("x\n"));
+  const Esito esito = processo.concludi();
+  EXPECT_EQ(esito.uscita, kElencoMancante);
+  termina_con(esito, 1);
+  EXPECT_FALSE(cartella.esiste("sito.txt"));
+}
+
+TEST(Fallimenti, CartellaComeDizionario) {
+  Cartella cartella({{"elenco.txt", "a.txt\n"}, {"a.txt", "sole\n"}});
+  cartella.crea_cartella("dizionario.txt");
+  const Esito esito = esegui(cartella, "x");
+  EXPECT_EQ(esito.uscita, kDizionarioMancante);
+  termina_con(esito, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Deliberate changes: no fixed limits
+// ---------------------------------------------------------------------------
+
+TEST(SenzaLimiti, NomeDiTrecentoByte) {
+  ASSERT_EQ(kNomeLungo.size(), 300u);
+  Cartella cartella({{"elenco.txt", "a.txt " + kNomeLungo + "\n"}, {"dizionario.txt", ""}, {"a.txt", "sole\n"}});
+  cartella.crea_cartella(std::string(150, 'd'));
+  cartella.scrivi(kNomeLungo, "sole luna\n");
+  const Esito esito = esegui(cartella, "sole\n");
+  EXPECT_EQ(esito.uscita, completo(riga(kNomeLungo, "sole") + riga("a.txt", "sole")));
+  termina_con(esito, 0);
+}
+
+// A page of 3000 distinct words: more than 999 tokens and a page text of
+// more than 10024 bytes, all of it indexed.
+std::string parole_numerate(const std::string& prefisso, int quante) {
+  std::string testo;
+  for (int i = 0; i < quante; ++i) testo += prefisso + std::to_string(i) + (i % 10 == 9 ? "\n" : " ");
+  return testo;
+}
+
+class PaginaLunga : public testing::TestWithParam<std::string> {};
+
+TEST_P(PaginaLunga, OgniParolaIndicizzata) {
+  const std::string pagina = parole_numerate("parola", 3000);
+  Cartella cartella({{"elenco.txt", "a.txt b.txt\n"}, {"dizionario.txt", "parola5\n"}, {"a.txt", pagina}, {"b.txt", "x\n"}});
+  const Esito esito = esegui(cartella, GetParam() + "\n");
+  EXPECT_EQ(esito.uscita, completo(riga("a.txt", GetParam())));
+  termina_con(esito, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SenzaLimiti, PaginaLunga, testing::Values("parola0", "parola998", "parola999", "parola1000", "parola2999"));
+
+TEST(SenzaLimiti, SitoConTestoLungo) {
+  const std::string pagina = parole_numerate("parola", 3000);
+  Cartella cartella({{"elenco.txt", "a.txt\n"}, {"dizionario.txt", ""}, {"a.txt", pagina}});
+  const Esito esito = esegui(cartella, "parola5\n");
+  termina_con(esito, 0);
+  std::string atteso = pagina;
+  for (char& c : atteso) c = c == '\n' ? ' ' : c;
+  ASSERT_GT(atteso.size(), 10024u);
+  EXPECT_EQ(cartella.leggi("sito.txt"), atteso);
+}
+
+TEST(SenzaLimiti, ParoleLunghe) {
+  const std::string lunga(300, 'a');
+  const std::string parola_vuota_lunga(300, 'b');
+  Cartella cartella({{"elenco.txt", "a.txt\n"},
+                     {"dizionario.txt", parola_vuota_lunga + "\n"},
+                     {"a.txt", "inizio " + lunga + " " + parola_vuota_lunga + " " + parola_vuota_lunga + "b\n"}});
+  const std::vector<std::pair<std::string, std::string>> casi = {
+      {lunga, riga("a.txt", lunga)},
+      {lunga + "a", assente(lunga + "a")},
+      {lunga.substr(1), assente(lunga.substr(1))},
+      {parola_vuota_lunga, assente(parola_vuota_lunga)},
+      {parola_vuota_lunga + "b", riga("a.txt", parola_vuota_lunga + "b")},
+  };
+  for (const auto& [domanda, risultato] : casi) {
+    const Esito esito = esegui(cartella, domanda + "\n");
+    EXPECT_EQ(esito.uscita, completo(risultato)) << domanda.size() << "-byte query";
+    termina_con(esito, 0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Deliberate changes: a page without words files nothing
+// ---------------------------------------------------------------------------
+
+struct CasoSenzaParole {
+  const char* nome;
+  std::string contenuto;  // of the page without words
+  std::string sito;  // its page text, the scratch file's bytes after the run
+};
+
+void PrintTo(const CasoSenzaParole& caso, std::ostream* os) { *os << caso.nome; }
+
+class PaginaSenzaParole : public testing::TestWithParam<CasoSenzaParole> {};
+
+TEST_P(PaginaSenzaParole, NonPrendeLeParoleDellaPrecedente) {
+  Cartella cartella({{"elenco.txt", "a.txt vuota.txt c.txt vuota.txt\n"},
+                     {"dizionario.txt", "il\n"},
+                     {"a.txt", "solo qui\n"},
+                     {"vuota.txt", GetParam().contenuto},
+                     {"c.txt", "anche qui\n"}});
+  const std::vector<std::pair<std::string, std::string>> casi = {
+      {"solo", riga("a.txt", "solo")},
+      {"qui", riga("c.txt", "qui") + riga("a.txt", "qui")},
+      {"anche", riga("c.txt", "anche")},
+  };
+  for (const auto& [domanda, risultato] : casi) {
+    const Esito esito = esegui(cartella, domanda + "\n");
+    EXPECT_EQ(esito.uscita, completo(risultato)) << domanda;
+    termina_con(esito, 0);
+    EXPECT_EQ(cartella.leggi("sito.txt"), GetParam().sito);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modifiche, PaginaSenzaParole,
+                         testing::Values(CasoSenzaParole{"vuota", "", ""},
+                                         CasoSenzaParole{"spazi", " \n\t\r\n", ""},
+                                         CasoSenzaParole{"solo_parole_vuote", "il il\n", "il il "}),
+                         PerNome());
+
+// ---------------------------------------------------------------------------
+// Deliberate changes: end of standard input before the query word
+// ---------------------------------------------------------------------------
+
+class IngressoFinito : public testing::TestWithParam<std::string> {};
+
+TEST_P(IngressoFinito, NessunaRicerca) {
+  Cartella cartella(kDuePagine);
+  const Esito esito = esegui(cartella, GetParam());
+  EXPECT_EQ(esito.uscita, kPrompt + kChiusura);
+  termina_con(esito, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modifiche, IngressoFinito, testing::Values("", "\n", " \t\r\n\n\v\f "));
+
+TEST(Modifiche, IngressoFinitoConElencoVuoto) {
+  Cartella cartella({{"elenco.txt", ""}});
+  const Esito esito = esegui(cartella, "");
+  EXPECT_EQ(esito.uscita, kPrompt + kChiusura);
+  termina_con(esito, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The page list edited while the program waits at the prompt
+// ---------------------------------------------------------------------------
+
+struct CasoModifica {
+  const char* nome;
+  void (*modifica)(const Cartella&);
+  std::string risultato;
+};
+
+void PrintTo(const CasoModifica& caso, std::ostream* os) { *os << caso.nome; }
+
+class ElencoModificato : public testing::TestWithParam<CasoModifica> {};
+
+TEST_P(ElencoModificato, NomiAlMomentoDellaRiga) {
+  Cartella cartella({{"elenco.txt", "a.txt b.txt c.txt\n"},
+                     {"dizionario.txt", ""},
+                     {"a.txt", "sole\n"},
+                     {"b.txt", "luna\n"},
+                     {"c.txt", "sole\n"}});
+  Processo processo(cartella, programma::interattivo());
   ASSERT_TRUE(processo.attendi_uscita(kPrompt));
-  cartella.scrivi("elenco.txt", "primo.txt secondo.txt\n");
+  GetParam().modifica(cartella);
   processo.invia("sole\n");
   processo.chiudi_ingresso();
   const Esito esito = processo.concludi();
-  EXPECT_EQ(esito.uscita, kPrompt +
-                              "Nella pagina secondo.txt abbiamo sole\n"
-                              "Nella pagina primo.txt abbiamo sole\n" +
-                              kChiusura);
-  atteso_stato(esito, 0);
+  EXPECT_EQ(esito.uscita, completo(GetParam().risultato));
+  termina_con(esito, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interattivo, ElencoModificato,
+    testing::Values(
+        CasoModifica{"rinominato",
+                     [](const Cartella& c) { c.scrivi("elenco.txt", "uno.txt\n\ndue.txt tre.txt quattro.txt\n"); },
+                     riga("tre.txt", "sole") + riga("uno.txt", "sole")},
+        CasoModifica{"accorciato", [](const Cartella& c) { c.scrivi("elenco.txt", "uno.txt due.txt\n"); },
+                     riga("c.txt", "sole") + riga("uno.txt", "sole")},
+        CasoModifica{"svuotato", [](const Cartella& c) { c.scrivi("elenco.txt", " \n"); },
+                     riga("c.txt", "sole") + riga("a.txt", "sole")},
+        CasoModifica{"rimosso", [](const Cartella& c) { c.rimuovi("elenco.txt"); },
+                     riga("c.txt", "sole") + riga("a.txt", "sole")},
+        CasoModifica{"sostituito_da_cartella",
+                     [](const Cartella& c) {
+                       c.rimuovi("elenco.txt");
+                       c.crea_cartella("elenco.txt");
+                     },
+                     riga("c.txt", "sole") + riga("a.txt", "sole")}),
+    PerNome());
+
+TEST(Interattivo, PromptPrimaDellaLettura) {
+  // The prompt is on standard output while the program waits for the word.
+  Cartella cartella(kDuePagine);
+  Processo processo(cartella, programma::interattivo());
+  ASSERT_TRUE(processo.attendi_uscita(kPrompt));
+  EXPECT_TRUE(processo.vivo_dopo(200ms));
+  EXPECT_EQ(processo.uscita(), kPrompt);
+  processo.invia("  \n\n");
+  EXPECT_TRUE(processo.vivo_dopo(200ms));
+  EXPECT_EQ(processo.uscita(), kPrompt);
+  processo.invia("ora");
+  processo.chiudi_ingresso();
+  const Esito esito = processo.concludi();
+  EXPECT_EQ(esito.uscita, completo(riga("b.txt", "ora")));
+  termina_con(esito, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Deliberate changes: bytes are bytes
+// ---------------------------------------------------------------------------
+
+using namespace std::string_literals;
+
+TEST(Byte, NulNellaPaginaENellaRicerca) {
+  Cartella cartella({{"elenco.txt", "a.txt\n"}, {"dizionario.txt", "x\0y\n"s}, {"a.txt", "inizio ab\0cd ab x\0y x\n"s}});
+  const std::vector<std::pair<std::string, std::string>> casi = {
+      {"ab\0cd"s, riga("a.txt", "ab\0cd"s)},
+      {"ab", riga("a.txt", "ab")},
+      {"ab\0"s, assente("ab\0"s)},
+      {"x\0y"s, assente("x\0y"s)},
+      {"x", riga("a.txt", "x")},
+  };
+  for (const auto& [domanda, risultato] : casi) {
+    const Esito esito = esegui(cartella, domanda + "\n");
+    EXPECT_EQ(esito.uscita, completo(risultato)) << testing::PrintToString(domanda);
+    termina_con(esito, 0);
+  }
+  EXPECT_EQ(cartella.leggi("sito.txt"), "inizio ab\0cd ab x\0y x "s);
+}
+
+TEST(Byte, NulNelNomeDellaPagina) {
+  // No file can have this name: the file "a" must not be read in its place.
+  Cartella cartella({{"elenco.txt", "a\0b.txt\n"s}, {"dizionario.txt", ""}, {"a", "sole\n"}});
+  const Esito esito = esegui(cartella, "x");
+  EXPECT_EQ(esito.uscita, "Non trovo il file a\0b.txt\n"s);
+  termina_con(esito, 1);
+}
+
+TEST(Byte, TuttiIByte) {
+  // Every byte but white space in one word, which is the page's first token
+  // (cut at the blank alone), the query and, but for NUL and the slash, the
+  // page's name.
+  std::string parola;
+  std::string nome;
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    if (std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos) continue;
+    parola += c;
+    if (c != '\0' && c != '/') nome += c;
+  }
+  Cartella cartella({{"elenco.txt", nome + "\n"}, {"dizionario.txt", ""}, {nome, parola + "\n"}});
+  const Esito esito = esegui(cartella, parola + "\n");
+  EXPECT_EQ(esito.uscita, completo(riga(nome, parola)));
+  termina_con(esito, 0);
+  EXPECT_EQ(cartella.leggi("sito.txt"), parola + " ");
+}
+
+// ---------------------------------------------------------------------------
+// Standard error
+// ---------------------------------------------------------------------------
+
+TEST(Progresso, MaiSenzaTerminale) {
+  // A build long enough for a progress line to be due on a terminal.
+  std::string elenco;
+  for (int i = 0; i < 4000; ++i) elenco += "a.txt\n";
+  Cartella cartella({{"elenco.txt", elenco}, {"dizionario.txt", "il\n"}, {"a.txt", parole_numerate("p", 200)}});
+  const auto inizio = std::chrono::steady_clock::now();
+  const Esito esito = esegui(cartella, "p7\n");
+  const auto durata = std::chrono::steady_clock::now() - inizio;
+  termina_con(esito, 0);
+  EXPECT_EQ(esito.uscita.size(), kPrompt.size() + 4000 * riga("a.txt", "p7").size() + kChiusura.size());
+  if (durata < 600ms) GTEST_SKIP() << "the build ended before a progress line would be due";
 }
 
 }  // namespace
