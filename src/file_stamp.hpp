@@ -2,6 +2,7 @@
 // read, without reading it. Part of the platform layer.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,3 +25,16 @@ struct FileStamp {
 
 // Nothing when the file cannot be looked up.
 std::optional<FileStamp> file_stamp(const std::string& file_name);
+
+// Whether a file that had this stamp when it was read may be taken as
+// unchanged for as long as its stamp stays the same. File times advance in
+// steps (a clock tick, two seconds on some file systems), so a change made in
+// the same step as the reading can leave the stamp as it was: a file changed
+// that recently is not trusted, and is read again the next time.
+inline bool stamp_is_settled(const FileStamp& stamp,
+                             std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) {
+  constexpr std::int64_t kStepSeconds = 2;
+  const std::int64_t last_change_s = stamp.modified_s > stamp.changed_s ? stamp.modified_s : stamp.changed_s;
+  const std::int64_t now_s = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  return now_s - last_change_s > kStepSeconds;
+}

@@ -213,7 +213,7 @@ std::int64_t ContaParole::conta() {
   }
   // The stamp was taken before the reading: a change made during it shows
   // at the next count.
-  timbro_ = timbro;
+  timbro_ = timbro && stamp_is_settled(*timbro) ? timbro : std::nullopt;
   return conteggio_ = *conteggio;
 }
 
@@ -320,7 +320,7 @@ const InsiemeParole& Dizionario::parole() {
     parole_.inserisci(parola);
     return true;
   });
-  timbro_ = timbro;
+  timbro_ = timbro && stamp_is_settled(*timbro) ? timbro : std::nullopt;
   return parole_;
 }
 

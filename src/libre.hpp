@@ -124,8 +124,9 @@ class FileScrittura {
 std::int64_t n_parole(const std::string& file_name);
 
 // n_parole for a file counted again and again: the file is read only when it
-// has changed since the last count (identity, size or times), which gives the
-// same counts as reading it every time.
+// may have changed since the last count (identity, size or times differ, or
+// it had just changed when it was counted), which gives the same counts as
+// reading it every time.
 class ContaParole {
  public:
   explicit ContaParole(std::string file_name) : file_name_(std::move(file_name)) {}
@@ -178,11 +179,14 @@ std::int64_t parser(Lista& vet, std::string& html);
 // frees. Returns the new count.
 std::int64_t filtra_parole_vuote(Lista& argv, std::int64_t num, const InsiemeParole& stop);
 
-// The stop-word dictionary, read again only when the file has changed since
-// the last reading (identity, size or times).
+// The stop-word dictionary, read again only when the file may have changed
+// since the last reading, as for ContaParole.
 class Dizionario {
  public:
   explicit Dizionario(std::string file_name = kDizionario);
+  // The word set holds views into the text: neither may be copied apart.
+  Dizionario(const Dizionario&) = delete;
+  Dizionario& operator=(const Dizionario&) = delete;
 
   // The current stop words. Throws "Non trovo il file dizionario.txt.\n"
   // with a one-character read when the file cannot be opened or read.
