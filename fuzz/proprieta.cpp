@@ -1,0 +1,423 @@
+#include "proprieta.hpp"
+
+#include <array>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "libre.hpp"
+#include "modello.hpp"
+
+namespace {
+
+using modello::Parole;
+
+constexpr std::size_t kMassimoPagine = 16;
+constexpr std::size_t kMassimoDomande = 4096;
+
+class Verifica {
+ public:
+  // The message is built only when the property fails.
+  template <typename Messaggio>
+  void controlla(bool vero, Messaggio&& messaggio) {
+    if (!vero) violazioni_.push_back(messaggio());
+  }
+  Violazioni risultato() && { return std::move(violazioni_); }
+
+ private:
+  Violazioni violazioni_;
+};
+
+std::vector<std::string_view> taglia(std::string_view dati, std::string_view separatore) {
+  std::vector<std::string_view> pezzi;
+  for (;;) {
+    const std::size_t dove = dati.find(separatore);
+    if (dove == std::string_view::npos) break;
+    pezzi.push_back(dati.substr(0, dove));
+    dati.remove_prefix(dove + separatore.size());
+  }
+  pezzi.push_back(dati);
+  return pezzi;
+}
+
+void scrivi_file(const std::string& nome, std::string_view byte) {
+  std::ofstream file(nome, std::ios::binary | std::ios::trunc);
+  file.write(byte.data(), static_cast<std::streamsize>(byte.size()));
+}
+
+std::string byte_del_file(const std::string& nome) {
+  std::ifstream file(nome, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string elenca(const Parole& parole) {
+  std::string testo = "[";
+  for (std::size_t i = 0; i < parole.size(); ++i) testo += (i ? ", " : "") + mostra(parole[i]);
+  return testo + "]";
+}
+
+// The first `conteggio` entries, or as many as there are.
+Parole voci(const Lista& argv, std::int64_t conteggio) {
+  Parole risultato;
+  for (std::size_t i = 0; i < argv.size() && i < static_cast<std::size_t>(conteggio); ++i) {
+    risultato.emplace_back(argv[i]);
+  }
+  return risultato;
+}
+
+// `argv` holds `attese` and then null entries up to position `fino`.
+void controlla_lista(Verifica& v, const std::string& passo, const Lista& argv, std::int64_t conteggio,
+                     const Parole& attese, std::size_t fino) {
+  const std::string dove = passo + ": ";
+  v.controlla(conteggio == static_cast<std::int64_t>(attese.size()), [&] {
+    return dove + "count " + std::to_string(conteggio) + ", expected " + std::to_string(attese.size());
+  });
+  v.controlla(voci(argv, conteggio) == attese,
+              [&] { return dove + elenca(voci(argv, conteggio)) + ", expected " + elenca(attese); });
+  for (std::size_t i = 0; i < attese.size() && i < argv.size(); ++i) {
+    v.controlla(argv[i].data() != nullptr, [&] { return dove + "null entry at " + std::to_string(i); });
+  }
+  v.controlla(argv.size() > fino, [&] { return dove + "list shorter than its null entries"; });
+  for (std::size_t i = attese.size(); i <= fino && i < argv.size(); ++i) {
+    v.controlla(argv[i].data() == nullptr, [&] { return dove + "entry " + std::to_string(i) + " not null"; });
+  }
+}
+
+// Properties of the duplicate filter that need no model: no two equal
+// words, and exactly the first occurrences of `prima`, in their order.
+void controlla_doppioni(Verifica& v, const Parole& prima, const Parole& dopo) {
+  const std::set<std::string> distinte(dopo.begin(), dopo.end());
+  v.controlla(distinte.size() == dopo.size(), [&] { return "filtered list holds two equal words: " + elenca(dopo); });
+  Parole prime_occorrenze;
+  std::set<std::string> viste;
+  for (const std::string& parola : prima) {
+    if (viste.insert(parola).second) prime_occorrenze.push_back(parola);
+  }
+  v.controlla(prime_occorrenze == dopo, [&] {
+    return "filtered list " + elenca(dopo) + " is not the first occurrences " + elenca(prime_occorrenze);
+  });
+}
+
+struct Pagina {
+  std::string nome;
+  std::string_view byte;
+};
+
+// One page through the in-memory routines.
+void pagina_in_memoria(Verifica& v, const Pagina& pagina, const InsiemeParole& stop, const Parole& lista_stop,
+                       InsiemeParole& visti) {
+  const std::string attesa = modello::testo_pagina(pagina.byte);
+  const std::string testo = testo_pagina(pagina.byte);
+  v.controlla(testo == attesa,
+              [&] { return pagina.nome + ": page text " + mostra(testo) + ", expected " + mostra(attesa); });
+
+  Lista lista;
+  const Parole token = modello::token(attesa);
+  std::int64_t conteggio = taglia_token(testo, lista);
+  controlla_lista(v, pagina.nome + " taglia_token", lista, conteggio, token, token.size());
+  const Parole senza_stop = modello::senza_stop(token, lista_stop);
+  conteggio = filtra_parole_vuote(lista, conteggio, stop);
+  controlla_lista(v, pagina.nome + " filtra_parole_vuote", lista, conteggio, senza_stop, token.size());
+  conteggio = confronta(lista, conteggio, visti);
+  controlla_lista(v, pagina.nome + " confronta", lista, conteggio, modello::senza_doppioni(senza_stop), token.size());
+}
+
+// One page through the files, as the page loop runs it; returns the words
+// that the model says are filed for it.
+Parole pagina_dai_file(Verifica& v, const Pagina& pagina, std::int64_t numero, const Parole& lista_stop,
+                       Dizionario& dizionario, InsiemeParole& visti, Indice& indice, std::string& html) {
+  const std::string attesa = modello::testo_pagina(pagina.byte);
+  scrivi_file(pagina.nome, pagina.byte);
+  {
+    FileScrittura sito;
+    v.controlla(sito.apri(kSito), [&] { return pagina.nome + ": scratch file not opened"; });
+    const std::string testo = testostringa(pagina.nome);
+    v.controlla(testo == attesa,
+                [&] { return pagina.nome + ": testostringa " + mostra(testo) + ", expected " + mostra(attesa); });
+    v.controlla(sito.scrivi_e_chiudi(testo), [&] { return pagina.nome + ": scratch file not written"; });
+  }
+  const std::string sito = byte_del_file(kSito);
+  v.controlla(sito == attesa,
+              [&] { return pagina.nome + ": scratch file holds " + mostra(sito) + ", expected " + mostra(attesa); });
+
+  Lista argv;
+  const Parole token = modello::token(attesa);
+  std::int64_t conteggio = parser(argv, html);
+  controlla_lista(v, pagina.nome + " parser", argv, conteggio, token, token.size());
+  const Parole senza_stop = modello::senza_stop(token, lista_stop);
+  conteggio = make_dictionary(argv, conteggio, dizionario);
+  controlla_lista(v, pagina.nome + " make_dictionary", argv, conteggio, senza_stop, token.size());
+  const Parole filtrate = modello::senza_doppioni(senza_stop);
+  conteggio = confronta(argv, conteggio, visti);
+  controlla_lista(v, pagina.nome + " confronta", argv, conteggio, filtrate, token.size());
+  controlla_doppioni(v, senza_stop, voci(argv, conteggio));
+  if (argv.size() > static_cast<std::size_t>(conteggio) &&
+      argv[static_cast<std::size_t>(conteggio)].data() == nullptr) {
+    archivia_pagina(indice, argv, numero);
+  }
+  return filtrate;
+}
+
+// Chain b holds words of bucket b only, one word's pages strictly descend,
+// and the chain is exactly what prepending every filtered word gives.
+void controlla_indice(Verifica& v, const Indice& indice, const std::vector<Parole>& filtrate) {
+  std::array<std::vector<std::pair<std::int64_t, std::string>>, 53> attese;
+  for (std::size_t k = 0; k < filtrate.size(); ++k) {
+    for (const std::string& parola : filtrate[k]) {
+      auto& catena = attese[static_cast<std::size_t>(modello::secchio(parola))];
+      catena.insert(catena.begin(), {static_cast<std::int64_t>(k + 1), parola});
+    }
+  }
+  for (std::size_t b = 0; b < attese.size(); ++b) {
+    std::vector<std::pair<std::int64_t, std::string>> catena;
+    std::map<std::string, std::int64_t> ultima_pagina;
+    for (const elemento* nodo = indice.lista[b]; nodo != nullptr; nodo = nodo->pun) {
+      const std::string parola(parola_di(*nodo));
+      v.controlla(modello::secchio(parola) == static_cast<int>(b),
+                  [&] { return "word " + mostra(parola) + " in chain " + std::to_string(b); });
+      const auto inserita = ultima_pagina.emplace(parola, nodo->inf);
+      const auto prima = inserita.first;
+      v.controlla(inserita.second || prima->second > nodo->inf, [&] {
+        return "chain " + std::to_string(b) + ": pages of " + mostra(parola) + " do not strictly descend";
+      });
+      inserita.first->second = nodo->inf;
+      catena.emplace_back(nodo->inf, parola);
+      if (catena.size() > attese[b].size()) break;
+    }
+    v.controlla(catena == attese[b], [&] { return "chain " + std::to_string(b) + " differs from the model"; });
+  }
+}
+
+std::string risposta_attesa(const std::string& domanda, const std::vector<std::set<std::string>>& filtrate) {
+  std::string risposta;
+  for (std::size_t k = filtrate.size(); k-- > 0;) {
+    if (filtrate[k].count(domanda)) risposta += "Nella pagina P" + std::to_string(k + 1) + " abbiamo " + domanda + "\n";
+  }
+  if (risposta.empty()) risposta = "La parola \"" + domanda + "\" non compare in nessuna pagina";
+  return risposta;
+}
+
+// Every token, stop word and near miss is asked for: reported for page k
+// exactly when it is a token of page k that equals no stop word.
+void controlla_domande(Verifica& v, const Indice& indice, const std::vector<Pagina>& pagine,
+                       const std::vector<Parole>& filtrate, const Parole& lista_stop) {
+  std::set<std::string> domande(lista_stop.begin(), lista_stop.end());
+  for (const Pagina& pagina : pagine) {
+    for (const std::string& token : modello::token(modello::testo_pagina(pagina.byte))) {
+      domande.insert(token);
+      domande.insert(token + "x");
+      if (token.size() > 1) domande.insert(token.substr(0, token.size() - 1));
+    }
+  }
+  std::vector<std::set<std::string>> insiemi;
+  for (const Parole& parole : filtrate) insiemi.emplace_back(parole.begin(), parole.end());
+  std::vector<std::string> nomi;
+  for (std::size_t k = 1; k <= pagine.size(); ++k) nomi.push_back("P" + std::to_string(k));
+  const NomePagina nome = [&](std::int64_t pagina) -> std::string_view {
+    return nomi.at(static_cast<std::size_t>(pagina - 1));
+  };
+
+  std::size_t chieste = 0;
+  for (const std::string& domanda : domande) {
+    if (++chieste > kMassimoDomande) break;
+    v.controlla(sum_of_ascii(domanda) == modello::secchio(domanda), [&] { return "bucket of " + mostra(domanda); });
+    std::string risposta;
+    ricercaContatto(indice.lista[static_cast<std::size_t>(sum_of_ascii(domanda)) % 53], domanda, nome, risposta);
+    const std::string attesa = risposta_attesa(domanda, insiemi);
+    v.controlla(risposta == attesa,
+                [&] { return "query " + mostra(domanda) + ": " + mostra(risposta) + ", expected " + mostra(attesa); });
+  }
+}
+
+void pipeline(Verifica& v, std::string_view dati) {
+  std::vector<std::string_view> pezzi = taglia(dati, kSeparatore);
+  std::string_view byte_dizionario;
+  if (pezzi.size() > 1) {
+    byte_dizionario = pezzi.back();
+    pezzi.pop_back();
+  }
+  if (pezzi.size() > kMassimoPagine) pezzi.resize(kMassimoPagine);
+  std::vector<Pagina> pagine;
+  for (std::size_t k = 0; k < pezzi.size(); ++k) pagine.push_back({"pagina" + std::to_string(k + 1), pezzi[k]});
+
+  const Parole lista_stop = modello::parole(byte_dizionario);
+  InsiemeParole stop;
+  for (const std::string& parola : lista_stop) stop.inserisci(parola);
+  scrivi_file(kDizionario, byte_dizionario);
+
+  Dizionario dizionario;
+  InsiemeParole visti;
+  Indice indice;
+  std::vector<std::string> html(pagine.size());
+  std::vector<Parole> filtrate;
+  for (std::size_t k = 0; k < pagine.size(); ++k) {
+    pagina_in_memoria(v, pagine[k], stop, lista_stop, visti);
+    filtrate.push_back(pagina_dai_file(v, pagine[k], static_cast<std::int64_t>(k + 1), lista_stop, dizionario, visti,
+                                       indice, html[k]));
+  }
+  controlla_indice(v, indice, filtrate);
+  controlla_domande(v, indice, pagine, filtrate, lista_stop);
+}
+
+// ---------------------------------------------------------------------------
+// Word readers
+// ---------------------------------------------------------------------------
+
+constexpr std::size_t kBufferLettori = 64 * 1024;
+
+// Padding that ends just before, or just after, the readers' buffer
+// boundary, so the words that follow it straddle the boundary.
+std::string imbottitura(unsigned char modo, unsigned char scarto) {
+  const std::size_t lunghezza = kBufferLettori - 32 + scarto % 64;
+  switch (modo % 8) {
+    case 1:
+      return std::string(lunghezza, ' ');
+    case 2:
+      return std::string(lunghezza, 'w');
+    case 3: {
+      std::string righe;
+      while (righe.size() < lunghezza) righe += "ab\r\n";
+      righe.resize(lunghezza);
+      return righe;
+    }
+    default:
+      return {};
+  }
+}
+
+void controlla_testo_riga(Verifica& v, const std::string& nome, const Parole& attese, std::int64_t posizione) {
+  const std::optional<std::string> parola = testo_riga(nome, posizione);
+  const auto n = static_cast<std::int64_t>(attese.size());
+  if (posizione < 1 || posizione > n) {
+    v.controlla(!parola,
+                [&] { return nome + ": testo_riga(" + std::to_string(posizione) + ") gave a word past the end"; });
+    return;
+  }
+  const std::string& attesa = attese[static_cast<std::size_t>(posizione - 1)];
+  v.controlla(parola && *parola == attesa, [&] {
+    return nome + ": testo_riga(" + std::to_string(posizione) + ") " + (parola ? mostra(*parola) : "nothing") +
+           ", expected " + mostra(attesa);
+  });
+}
+
+void controlla_lettore_parole(Verifica& v, const std::string& nome, const Parole& attese) {
+  FileAperto file = apri_in_lettura(nome);
+  v.controlla(file != nullptr, [&] { return nome + ": not opened"; });
+  if (!file) return;
+  LettoreParole lettore(file.get());
+  v.controlla(lettore.leggibile(), [&] { return nome + ": LettoreParole not readable"; });
+  Parole lette;
+  std::string parola;
+  LettoreParole::Esito esito;
+  while ((esito = lettore.leggi(parola)) == LettoreParole::Esito::parola && lette.size() <= attese.size()) {
+    lette.push_back(parola);
+  }
+  v.controlla(esito == LettoreParole::Esito::fine,
+              [&] { return nome + ": LettoreParole did not end at the end of the file"; });
+  v.controlla(lette == attese,
+              [&] { return nome + ": LettoreParole read " + std::to_string(lette.size()) + " words, differing"; });
+  parola = "~";
+  v.controlla(lettore.leggi(parola) == LettoreParole::Esito::fine && parola == "~",
+              [&] { return nome + ": LettoreParole after the end"; });
+}
+
+void controlla_leggi_parola(Verifica& v, const std::string& nome, const Parole& attese) {
+  FileAperto file = apri_in_lettura(nome);
+  if (!file) return;
+  Parole lette;
+  while (lette.size() <= attese.size()) {
+    const std::optional<std::string> parola = leggi_parola(file.get());
+    if (!parola) break;
+    lette.push_back(*parola);
+    // The byte that ended the word is left unread.
+    const int dopo = std::getc(file.get());
+    v.controlla(dopo == EOF || modello::bianco(static_cast<unsigned char>(dopo)),
+                [&] { return nome + ": leggi_parola consumed the byte after " + mostra(*parola); });
+  }
+  v.controlla(lette == attese,
+              [&] { return nome + ": leggi_parola read " + std::to_string(lette.size()) + " words, differing"; });
+}
+
+// What every reader must give for a file: its count, its words in order,
+// its page text. `lungo` files are read only by the routines that buffer.
+void controlla_file_di_parole(Verifica& v, const std::string& nome, std::string_view contenuto, bool lungo) {
+  scrivi_file(nome, contenuto);
+  const Parole attese = modello::parole(contenuto);
+  const auto n = static_cast<std::int64_t>(attese.size());
+
+  v.controlla(n_parole(nome) == n, [&] { return nome + ": n_parole"; });
+  ContaParole conta(nome);
+  v.controlla(conta.conta() == n && conta.conta() == n, [&] { return nome + ": ContaParole"; });
+  const auto tutte = parole_file(nome);
+  v.controlla(tutte && *tutte == attese, [&] {
+    return nome + ": parole_file " + (tutte ? elenca(*tutte) : "nothing") + ", expected " + elenca(attese);
+  });
+  controlla_lettore_parole(v, nome, attese);
+  const std::string pagina = modello::testo_pagina(contenuto);
+  v.controlla(testostringa(nome) == pagina, [&] { return nome + ": testostringa"; });
+  if (lungo) {
+    for (std::int64_t p : {std::int64_t{1}, n, n + 1}) controlla_testo_riga(v, nome, attese, p);
+    return;
+  }
+  for (std::int64_t p = 0; p <= n + 1; ++p) controlla_testo_riga(v, nome, attese, p);
+  controlla_leggi_parola(v, nome, attese);
+  v.controlla(testo_pagina(contenuto) == pagina, [&] { return nome + ": testo_pagina"; });
+  for (const std::string& parola : attese) {
+    if (sum_of_ascii(parola) != modello::secchio(parola)) {
+      v.controlla(false, [&] { return nome + ": bucket of " + mostra(parola); });
+      break;
+    }
+  }
+}
+
+void lettori(Verifica& v, std::string_view dati) {
+  if (dati.size() < 2) {
+    controlla_file_di_parole(v, kElenco, dati, false);
+    return;
+  }
+  const auto modo = static_cast<unsigned char>(dati[0]);
+  const auto scarto = static_cast<unsigned char>(dati[1]);
+  const std::string_view corpo = dati.substr(2);
+  controlla_file_di_parole(v, kElenco, corpo, false);
+  const std::string prima = imbottitura(modo, scarto);
+  if (!prima.empty()) controlla_file_di_parole(v, "elenco_lungo.txt", prima + std::string(corpo), true);
+}
+
+template <typename Controllo>
+Violazioni esegui(std::string_view dati, Controllo&& controllo) {
+  Verifica v;
+  try {
+    controllo(v, dati);
+  } catch (const Arresto& arresto) {
+    v.controlla(false, [&] { return "unexpected stop: " + mostra(arresto.messaggio); });
+  } catch (const std::exception& eccezione) {
+    v.controlla(false, [&] { return std::string("unexpected exception: ") + eccezione.what(); });
+  }
+  return std::move(v).risultato();
+}
+
+}  // namespace
+
+Violazioni controlla_pipeline(std::string_view dati) { return esegui(dati, pipeline); }
+
+Violazioni controlla_lettori(std::string_view dati) { return esegui(dati, lettori); }
+
+std::string mostra(std::string_view byte) {
+  std::string testo = "\"";
+  for (char c : byte) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7F && c != '\\' && c != '"') {
+      testo += c;
+    } else {
+      char esadecimale[5];
+      std::snprintf(esadecimale, sizeof esadecimale, "\\x%02X", u);
+      testo += esadecimale;
+    }
+  }
+  return testo + "\"";
+}
