@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +104,10 @@ void Cartella::crea_cartella(const std::string& nome) const { fs::create_directo
 
 void Cartella::collega(const std::string& nome, const fs::path& destinazione) const {
   fs::create_symlink(destinazione, percorso_ / nome);
+}
+
+void Cartella::crea_fifo(const std::string& nome) const {
+  if (mkfifo((percorso_ / nome).c_str(), 0600) != 0) fallisci("mkfifo " + nome);
 }
 
 void Cartella::rimuovi(const std::string& nome) const { fs::remove_all(percorso_ / nome); }

@@ -48,6 +48,7 @@ class Cartella {
   void scrivi(const std::string& nome, std::string_view contenuto) const;
   void crea_cartella(const std::string& nome) const;
   void collega(const std::string& nome, const std::filesystem::path& destinazione) const;  // symlink
+  void crea_fifo(const std::string& nome) const;  // a named pipe: opening it waits for the other end
   void rimuovi(const std::string& nome) const;
   bool esiste(const std::string& nome) const;
   // The file's bytes, or nothing when it cannot be read as a file.
@@ -112,6 +113,9 @@ class Processo {
   const std::string& errori() const { return esito_.errori; }
 
   // Sends what is pending, waits for the end and collects the rest.
+  // Standard input is closed only if the start or chiudi_ingresso() asked
+  // for it, so a program that reads it when it should not runs into the
+  // time limit.
   Esito concludi();
 
  private:

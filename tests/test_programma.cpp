@@ -1,7 +1,9 @@
 // Whole-program tests: the program runs in a directory of its own, in a new
 // session without a controlling terminal, so its key wait never waits and
 // standard error is never a terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -337,6 +339,38 @@ INSTANTIATE_TEST_SUITE_P(
                              kErroreChiusura}),
     PerNome());
 
+// Opens the named pipe `nome` for writing once the program has opened it
+// for reading (so it is paused there), or gives -1 after `limite`.
+int apri_quando_letta(const Cartella& cartella, const std::string& nome, std::chrono::milliseconds limite) {
+  const auto fine = std::chrono::steady_clock::now() + limite;
+  while (std::chrono::steady_clock::now() < fine) {
+    const int fd = open((cartella / nome).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    usleep(5000);
+  }
+  return -1;
+}
+
+TEST(Fallimenti, DizionarioRimossoPrimaDiUnaPaginaSuccessiva) {
+  // The dictionary is read again for every page: removed while the program
+  // waits on page 2 (a named pipe), it is missing there.
+  Cartella cartella({{"elenco.txt", "a.txt pausa b.txt\n"}, {"dizionario.txt", "il\n"}, {"a.txt", "il sole\n"}, {"b.txt", "luna\n"}});
+  cartella.crea_fifo("pausa");
+  Processo processo(cartella, programma::interattivo());
+  const int pausa = apri_quando_letta(cartella, "pausa", 10s);
+  ASSERT_GE(pausa, 0) << "the program never opened page 2";
+  cartella.rimuovi("dizionario.txt");
+  const std::string_view testo = "il mare\n";
+  EXPECT_EQ(write(pausa, testo.data(), testo.size()), static_cast<ssize_t>(testo.size()));
+  close(pausa);
+  ASSERT_TRUE(processo.attendi_uscita(kDizionarioMancante)) << processo.uscita();
+  processo.invia("x");
+  const Esito esito = processo.concludi();
+  EXPECT_EQ(esito.uscita, kDizionarioMancante);
+  termina_con(esito, 1);
+  EXPECT_EQ(cartella.leggi("sito.txt"), "il mare ");
+}
+
 // A name that cannot be read as a file is a file that cannot be opened,
 // never an empty one.
 TEST(Fallimenti, CartellaComePagina) {
@@ -614,16 +648,22 @@ TEST(Byte, TuttiIByte) {
 // ---------------------------------------------------------------------------
 
 TEST(Progresso, MaiSenzaTerminale) {
-  // A build long enough for a progress line to be due on a terminal.
-  std::string elenco;
-  for (int i = 0; i < 4000; ++i) elenco += "a.txt\n";
-  Cartella cartella({{"elenco.txt", elenco}, {"dizionario.txt", "il\n"}, {"a.txt", parole_numerate("p", 200)}});
-  const auto inizio = std::chrono::steady_clock::now();
-  const Esito esito = esegui(cartella, "p7\n");
-  const auto durata = std::chrono::steady_clock::now() - inizio;
-  termina_con(esito, 0);
-  EXPECT_EQ(esito.uscita.size(), kPrompt.size() + 4000 * riga("a.txt", "p7").size() + kChiusura.size());
-  if (durata < 600ms) GTEST_SKIP() << "the build ended before a progress line would be due";
+  // The build must last long enough for a progress line to be due on a
+  // terminal (half a second): the page list grows until it does.
+  const std::string pagina = parole_numerate("p", 200);
+  for (int pagine = 1000; pagine <= 256000; pagine *= 4) {
+    std::string elenco;
+    for (int i = 0; i < pagine; ++i) elenco += "a.txt\n";
+    Cartella cartella({{"elenco.txt", elenco}, {"dizionario.txt", "il\n"}, {"a.txt", pagina}});
+    const auto inizio = std::chrono::steady_clock::now();
+    const Esito esito = esegui(cartella, "p7\n");
+    const auto durata = std::chrono::steady_clock::now() - inizio;
+    termina_con(esito, 0);
+    const auto righe = static_cast<std::size_t>(pagine);
+    EXPECT_EQ(esito.uscita.size(), kPrompt.size() + righe * riga("a.txt", "p7").size() + kChiusura.size());
+    if (durata > 600ms || HasFailure()) return;
+  }
+  ADD_FAILURE() << "no page list made the build last 600 ms";
 }
 
 }  // namespace
