@@ -9,3 +9,7 @@ void console_key_wait();
 
 // True when standard error is a terminal, where a progress line may be drawn.
 bool standard_error_is_terminal();
+
+// Makes a write to a closed pipe fail with an error, as any other failed
+// write does, instead of ending the process with a signal.
+void ignore_broken_pipe();

@@ -83,3 +83,5 @@ void console_key_wait() {
 }
 
 bool standard_error_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+void ignore_broken_pipe() { signal(SIGPIPE, SIG_IGN); }

@@ -4,7 +4,8 @@
 //
 // Standard output carries the program's texts byte for byte and is flushed
 // before every read of standard input and before the key wait. A run that
-// ends on a failure exits with status 1, a complete run with status 0.
+// ends on a failure, or whose output could not all be written, exits with
+// status 1; a complete run exits with status 0.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -161,14 +162,20 @@ void concludi(Seguito seguito) {
   }
 }
 
+// A run whose texts did not all reach standard output (a closed pipe, a
+// full disk) has failed, whatever else went right.
+bool uscita_completa() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
+
 }  // namespace
 
 int main() {
+  ignore_broken_pipe();
+  int stato = 1;
   try {
-    return esegui();
+    stato = esegui();
   } catch (const Arresto& arresto) {
     scrivi(arresto.messaggio);
     concludi(arresto.seguito);
-    return 1;
   }
+  return uscita_completa() ? stato : 1;
 }

@@ -1,0 +1,244 @@
+// Faults injected while the whole program runs: files that vanish or change
+// kind while it is paused on a page, standard streams that fail. Nothing
+// relies on file permissions, so the cases hold when the tests run as root.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+
+#include "avvio_grezzo.hpp"
+#include "programma.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using programma::Cartella;
+using programma::descrivi;
+using programma::Esito;
+using programma::Processo;
+
+const std::string kPrompt = "Inserisci una parola da ricercare\n";
+const std::string kChiusura = "\nPremi un tasto per uscire\n";
+const std::string kDizionarioMancante = "Non trovo il file dizionario.txt.\n";
+const std::string kElencoIlleggibile = "Non esiste il file\n";
+const std::string kErroreChiusura = "\nCi sono stati degli errori nel chiudere il file in scrittura\n";
+
+std::string riga(const std::string& pagina, const std::string& parola) {
+  return "Nella pagina " + pagina + " abbiamo " + parola + "\n";
+}
+
+struct PerNome {
+  template <class Caso>
+  std::string operator()(const testing::TestParamInfo<Caso>& caso) const {
+    return caso.param.nome;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Files changed while the program is paused on page 2
+// ---------------------------------------------------------------------------
+
+// Page 2 is a FIFO: the program blocks opening it until the test opens the
+// other end, so the test knows that pages 1 and 2 have begun and page 2 is
+// not yet filtered. The test changes the files, then writes the page and
+// closes the FIFO, and the program goes on.
+class PausaSullaPagina {
+ public:
+  explicit PausaSullaPagina(const Cartella& cartella) : cartella_(cartella) { cartella.crea_fifo("b.txt"); }
+
+  // Waits until the program has opened the FIFO; false after `limite`.
+  bool attendi(std::chrono::milliseconds limite = 10000ms) {
+    const auto scadenza = std::chrono::steady_clock::now() + limite;
+    while ((fd_ = open((cartella_ / "b.txt").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+      if (errno != ENXIO || std::chrono::steady_clock::now() > scadenza) return false;
+      std::this_thread::sleep_for(2ms);
+    }
+    return true;
+  }
+
+  // Gives page 2 its text and lets the program read it to its end.
+  void rilascia(const std::string& testo) {
+    EXPECT_EQ(write(fd_, testo.data(), testo.size()), static_cast<ssize_t>(testo.size()));
+    close(fd_);
+    fd_ = -1;
+  }
+
+  ~PausaSullaPagina() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+ private:
+  const Cartella& cartella_;
+  int fd_ = -1;
+};
+
+struct CasoPausa {
+  const char* nome;
+  void (*cambia)(const Cartella&);
+  std::string uscita;               // all of standard output
+  int stato;                        // exit status
+  bool legge_un_carattere;          // the failure reads one character before it ends
+  std::optional<std::string> sito;  // the scratch file afterwards
+};
+
+void PrintTo(const CasoPausa& caso, std::ostream* os) { *os << caso.nome; }
+
+class Pausa : public testing::TestWithParam<CasoPausa> {};
+
+TEST_P(Pausa, FinisceComeDetto) {
+  const CasoPausa& caso = GetParam();
+  Cartella cartella({{"elenco.txt", "a.txt b.txt c.txt\n"},
+                     {"dizionario.txt", "il la\n"},
+                     {"a.txt", "il sole\n"},
+                     {"c.txt", "la luna\n"}});
+  PausaSullaPagina pausa(cartella);
+  Processo processo(cartella, programma::interattivo());
+  ASSERT_TRUE(pausa.attendi()) << "the program never opened page 2; it wrote " << processo.uscita();
+  caso.cambia(cartella);
+  pausa.rilascia("il mare\n");
+  if (caso.legge_un_carattere) {
+    ASSERT_TRUE(processo.attendi_uscita(caso.uscita)) << processo.uscita();
+    EXPECT_TRUE(processo.vivo_dopo(200ms)) << "it did not wait for its one character";
+  }
+  processo.invia("mare\n");
+  processo.chiudi_ingresso();
+  const Esito esito = processo.concludi();
+  EXPECT_EQ(esito.uscita, caso.uscita);
+  EXPECT_TRUE(esito.uscito && esito.stato == caso.stato) << descrivi(esito);
+  EXPECT_EQ(esito.errori, "");
+  EXPECT_EQ(cartella.leggi("sito.txt"), caso.sito);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guasti, Pausa,
+    testing::Values(
+        // The dictionary is read again for page 2 and is no file any more:
+        // its message, one character, status 1; page 2's text is in the
+        // scratch file. (Removing it is a case of test_programma.)
+        CasoPausa{"dizionario_diventa_cartella",
+                  [](const Cartella& c) {
+                    c.rimuovi("dizionario.txt");
+                    c.crea_cartella("dizionario.txt");
+                  },
+                  kDizionarioMancante, 1, true, "il mare "},
+        // Page 3 vanishes before its turn.
+        CasoPausa{"pagina_successiva_rimossa", [](const Cartella& c) { c.rimuovi("c.txt"); },
+                  "Non trovo il file c.txt\n", 1, true, ""},
+        // The page count is taken anew before every page: a page list gone
+        // is counted as 0 pages after its message, so the build ends after
+        // page 2 and the query follows; the report names page 2 as indexed.
+        CasoPausa{"elenco_rimosso", [](const Cartella& c) { c.rimuovi("elenco.txt"); },
+                  kElencoIlleggibile + kPrompt + riga("b.txt", "mare") + kChiusura, 0, false, "il mare "},
+        CasoPausa{"elenco_accorciato", [](const Cartella& c) { c.scrivi("elenco.txt", "a.txt b.txt\n"); },
+                  kPrompt + riga("b.txt", "mare") + kChiusura, 0, false, "il mare "},
+        // The scratch file, already open for page 2, is replaced by a
+        // directory: its text cannot be made to hold exactly page 2.
+        CasoPausa{"sito_diventa_cartella",
+                  [](const Cartella& c) {
+                    c.rimuovi("sito.txt");
+                    c.crea_cartella("sito.txt");
+                  },
+                  kErroreChiusura, 1, false, std::nullopt}),
+    PerNome());
+
+// ---------------------------------------------------------------------------
+// Standard streams that fail
+// ---------------------------------------------------------------------------
+
+const programma::File kUnaPagina = {{"elenco.txt", "a.txt\n"}, {"dizionario.txt", "il\n"}, {"a.txt", "il sole\n"}};
+
+// Where the program's standard output goes.
+enum class Uscita { pipe_chiusa, disco_pieno };
+
+struct CasoUscita {
+  const char* nome;
+  programma::File file;
+  std::string ingresso;
+  Uscita uscita;
+};
+
+void PrintTo(const CasoUscita& caso, std::ostream* os) { *os << caso.nome; }
+
+class UscitaGuasta : public testing::TestWithParam<CasoUscita> {};
+
+// Output that cannot be written makes the run a failure, status 1, and is
+// never a signal: the program does not die of a write to a closed pipe.
+TEST_P(UscitaGuasta, StatoUnoSenzaSegnale) {
+  const CasoUscita& caso = GetParam();
+  Cartella cartella(caso.file);
+  const Cartella flussi({{"ingresso", caso.ingresso}, {"errori", ""}});
+  const int ingresso = open((flussi / "ingresso").c_str(), O_RDONLY | O_CLOEXEC);
+  int uscita = -1;
+  if (caso.uscita == Uscita::pipe_chiusa) {
+    int estremi[2];
+    ASSERT_EQ(pipe2(estremi, O_CLOEXEC), 0);
+    close(estremi[0]);
+    uscita = estremi[1];
+  } else {
+    uscita = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  }
+  const int errori = open((flussi / "errori").c_str(), O_WRONLY | O_CLOEXEC);
+  const avvio_grezzo::Fine fine = avvio_grezzo::esegui(cartella, {ingresso, uscita, errori}, 20000ms);
+  close(ingresso);
+  close(uscita);
+  close(errori);
+  EXPECT_TRUE(fine.uscito && fine.stato == 1) << avvio_grezzo::descrivi(fine);
+  EXPECT_EQ(flussi.leggi("errori"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guasti, UscitaGuasta,
+    testing::Values(CasoUscita{"ricerca_pipe_chiusa", kUnaPagina, "sole\n", Uscita::pipe_chiusa},
+                    CasoUscita{"ricerca_disco_pieno", kUnaPagina, "sole\n", Uscita::disco_pieno},
+                    CasoUscita{"fine_ingresso_pipe_chiusa", kUnaPagina, "", Uscita::pipe_chiusa},
+                    CasoUscita{
+                        "pagina_mancante_pipe_chiusa", {{"elenco.txt", "manca.txt\n"}}, "x", Uscita::pipe_chiusa},
+                    CasoUscita{"elenco_mancante_disco_pieno", {}, "", Uscita::disco_pieno}),
+    PerNome());
+
+// Standard input that fails to read (a directory) is no word: at the prompt
+// nothing is searched, at a failure's one-character read the run goes on.
+struct CasoIngresso {
+  const char* nome;
+  programma::File file;
+  std::string uscita;
+  int stato;
+};
+
+void PrintTo(const CasoIngresso& caso, std::ostream* os) { *os << caso.nome; }
+
+class IngressoGuasto : public testing::TestWithParam<CasoIngresso> {};
+
+TEST_P(IngressoGuasto, NessunaParola) {
+  const CasoIngresso& caso = GetParam();
+  Cartella cartella(caso.file);
+  const Cartella flussi({{"uscita", ""}, {"errori", ""}});
+  flussi.crea_cartella("ingresso");
+  const int ingresso = open((flussi / "ingresso").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int uscita = open((flussi / "uscita").c_str(), O_WRONLY | O_CLOEXEC);
+  const int errori = open((flussi / "errori").c_str(), O_WRONLY | O_CLOEXEC);
+  const avvio_grezzo::Fine fine = avvio_grezzo::esegui(cartella, {ingresso, uscita, errori}, 20000ms);
+  close(ingresso);
+  close(uscita);
+  close(errori);
+  EXPECT_EQ(flussi.leggi("uscita"), caso.uscita);
+  EXPECT_EQ(flussi.leggi("errori"), "");
+  EXPECT_TRUE(fine.uscito && fine.stato == caso.stato) << avvio_grezzo::descrivi(fine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Guasti, IngressoGuasto,
+                         testing::Values(CasoIngresso{"al_prompt", kUnaPagina, kPrompt + kChiusura, 0},
+                                         CasoIngresso{"dopo_pagina_mancante",
+                                                      {{"elenco.txt", "manca.txt\n"}, {"dizionario.txt", ""}},
+                                                      "Non trovo il file manca.txt\n",
+                                                      1},
+                                         CasoIngresso{"dopo_dizionario_mancante",
+                                                      {{"elenco.txt", "a.txt\n"}, {"a.txt", "sole\n"}},
+                                                      kDizionarioMancante,
+                                                      1}),
+                         PerNome());
+
+}  // namespace
