@@ -78,6 +78,11 @@ std::vector<std::string> comando() {
   return parole;
 }
 
+bool uscita_crlf() {
+  const char* valore = std::getenv("MOTORE_USCITA_CRLF");
+  return valore != nullptr && std::string_view(valore) == "1";
+}
+
 bool con_lanciatore() { return !parole_di(std::getenv("MOTORE_LANCIATORE")).empty(); }
 
 // --- Cartella ---
@@ -225,13 +230,27 @@ bool Processo::gira(milliseconds attesa) {
     char buffer[65536];
     const ssize_t letti = read(attesa_fd.fd, buffer, sizeof buffer);
     if (letti > 0) {
-      (e_uscita ? esito_.uscita : esito_.errori).append(buffer, static_cast<std::size_t>(letti));
+      ricevi(e_uscita ? esito_.uscita : esito_.errori, e_uscita ? cr_sospeso_uscita_ : cr_sospeso_errori_,
+             std::string_view(buffer, static_cast<std::size_t>(letti)));
     } else if (letti == 0 || (errno != EAGAIN && errno != EINTR)) {
       chiudi(e_uscita ? uscita_ : errori_);
     }
   }
   if (uscita_ < 0 && errori_ < 0) raccogli_stato(false);
   return true;
+}
+
+void Processo::ricevi(std::string& destinazione, bool& cr_sospeso, std::string_view byte) {
+  if (!uscita_crlf()) {
+    destinazione.append(byte);
+    return;
+  }
+  for (const char c : byte) {
+    if (cr_sospeso && c != '\n') destinazione += '\r';
+    if (!cr_sospeso && c == '\n') ADD_FAILURE() << "a line feed without its carriage return in text-mode output";
+    cr_sospeso = c == '\r';
+    if (!cr_sospeso) destinazione += c;
+  }
 }
 
 bool Processo::attendi_uscita(std::string_view testo) {
@@ -275,6 +294,9 @@ Esito Processo::concludi() {
     if (fine_grazia && Orologio::now() > *fine_grazia) break;
   }
   chiudi(ingresso_);
+  if (cr_sospeso_uscita_) esito_.uscita += '\r';
+  if (cr_sospeso_errori_) esito_.errori += '\r';
+  cr_sospeso_uscita_ = cr_sospeso_errori_ = false;
   return esito_;
 }
 

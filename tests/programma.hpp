@@ -5,7 +5,10 @@
 // The program to start is taken from the environment variable
 // MOTORE_PROGRAMMA (a path), by default the motore_ricerca of this build.
 // MOTORE_LANCIATORE, when set, is a launcher placed before it (for example
-// "wine"), split at blanks.
+// "wine"), split at blanks. MOTORE_USCITA_CRLF=1 says that the program
+// writes its standard output in text mode with CR LF line ends (a Windows
+// executable): every line feed must then come as CR LF, and the harness
+// gives it to the tests as a bare line feed.
 #pragma once
 
 #include <sys/types.h>
@@ -32,6 +35,9 @@ std::vector<std::string> comando();
 // True when the program runs through a launcher (such as Wine), where a
 // case that needs the program's own process (a terminal, signals) cannot work.
 bool con_lanciatore();
+
+// True when standard output's line ends are CR LF (MOTORE_USCITA_CRLF=1).
+bool uscita_crlf();
 
 // A fresh temporary directory, removed with everything in it at the end.
 class Cartella {
@@ -124,12 +130,15 @@ class Processo {
   void raccogli_stato(bool bloccante);
   bool scaduto();
   void uccidi();
+  void ricevi(std::string& destinazione, bool& cr_sospeso, std::string_view byte);
 
   pid_t pid_ = -1;
   int ingresso_ = -1;
   int uscita_ = -1;
   int errori_ = -1;
   std::string da_inviare_;
+  bool cr_sospeso_uscita_ = false;  // a CR LF pair may be cut between two reads
+  bool cr_sospeso_errori_ = false;
   bool chiudi_dopo_invio_ = false;
   bool terminato_ = false;
   std::chrono::steady_clock::time_point scadenza_;

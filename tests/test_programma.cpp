@@ -163,11 +163,8 @@ TEST(Risultati, FineRigaCrLfComeLf) {
   const Esito esito = esegui(cartella, "luna\r\n");
   EXPECT_EQ(esito.uscita, completo(riga("b.txt", "luna") + riga("a.txt", "luna")));
   termina_con(esito, 0);
+  // 0x1A is a plain byte, not an end of file.
   EXPECT_EQ(cartella.leggi("sito.txt"), "luna \x1A sole\x1A ");
-  // 0x1A is a plain byte, not an end of file: "la" is a stop word, "il" and
-  // "luna" are found, "sole\x1A" is a word of its own.
-  const Esito sole = esegui(cartella, "sole\x1A\n");
-  EXPECT_EQ(sole.uscita, completo(riga("b.txt", "sole\x1A")));
 }
 
 // A page list that names no page: no page is read, the dictionary is never
@@ -352,6 +349,10 @@ int apri_quando_letta(const Cartella& cartella, const std::string& nome, std::ch
 }
 
 TEST(Fallimenti, DizionarioRimossoPrimaDiUnaPaginaSuccessiva) {
+  if (programma::con_lanciatore()) {
+    GTEST_SKIP() << "the pause relies on the program opening a named pipe with a plain POSIX open, "
+                    "which a launcher such as Wine does not do";
+  }
   // The dictionary is read again for every page: removed while the program
   // waits on page 2 (a named pipe), it is missing there.
   Cartella cartella({{"elenco.txt", "a.txt pausa b.txt\n"}, {"dizionario.txt", "il\n"}, {"a.txt", "il sole\n"}, {"b.txt", "luna\n"}});
@@ -624,23 +625,48 @@ TEST(Byte, NulNelNomeDellaPagina) {
   termina_con(esito, 1);
 }
 
-TEST(Byte, TuttiIByte) {
-  // Every byte but white space in one word, which is the page's first token
-  // (cut at the blank alone), the query and, but for NUL and the slash, the
-  // page's name.
+TEST(Byte, CtrlZNellaRicerca) {
+  // 0x1A is a plain byte in the query too, not an end of standard input.
+  Cartella cartella({{"elenco.txt", "a.txt\n"}, {"dizionario.txt", ""}, {"a.txt", "inizio sole sole\x1A\n"}});
+  const Esito esito = esegui(cartella, "sole\x1A\n");
+  EXPECT_EQ(esito.uscita, completo(riga("a.txt", "sole\x1A")));
+  termina_con(esito, 0);
+}
+
+// Every byte but white space, in one word.
+std::string ogni_byte() {
   std::string parola;
-  std::string nome;
   for (int b = 0; b < 256; ++b) {
     const char c = static_cast<char>(b);
-    if (std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos) continue;
-    parola += c;
-    if (c != '\0' && c != '/') nome += c;
+    if (std::string_view(" \t\n\v\f\r").find(c) == std::string_view::npos) parola += c;
   }
-  Cartella cartella({{"elenco.txt", nome + "\n"}, {"dizionario.txt", ""}, {nome, parola + "\n"}});
+  return parola;
+}
+
+TEST(Byte, TuttiIByteNellaPaginaENellaRicerca) {
+  // The word is the page's first token, cut at the blank alone, so it is
+  // filed whole.
+  const std::string parola = ogni_byte();
+  Cartella cartella({{"elenco.txt", "a.txt\n"}, {"dizionario.txt", ""}, {"a.txt", parola + "\n"}});
   const Esito esito = esegui(cartella, parola + "\n");
-  EXPECT_EQ(esito.uscita, completo(riga(nome, parola)));
+  EXPECT_EQ(esito.uscita, completo(riga("a.txt", parola)));
   termina_con(esito, 0);
   EXPECT_EQ(cartella.leggi("sito.txt"), parola + " ");
+}
+
+TEST(Byte, TuttiIByteNelNome) {
+  if (programma::con_lanciatore()) {
+    GTEST_SKIP() << "names reach the file system through the launcher's own character conversion, so a name "
+                    "made of raw bytes here is not the name the program opens there";
+  }
+  std::string nome;
+  for (const char c : ogni_byte()) {
+    if (c != '\0' && c != '/') nome += c;
+  }
+  Cartella cartella({{"elenco.txt", nome + "\n"}, {"dizionario.txt", ""}, {nome, "sole\n"}});
+  const Esito esito = esegui(cartella, "sole\n");
+  EXPECT_EQ(esito.uscita, completo(riga(nome, "sole")));
+  termina_con(esito, 0);
 }
 
 // ---------------------------------------------------------------------------
