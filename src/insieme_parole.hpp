@@ -4,10 +4,15 @@
 // half full. It holds views, not copies: the bytes must outlive the set's use
 // of them. `svuota` costs as much as the words inserted since the last one,
 // not the table's size, so one set serves page after page.
+//
+// Lookups run once or twice for every token of every page, so the hash and
+// the probe are inline, and short words are hashed and compared with a few
+// fixed-size loads rather than byte loops or library calls.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -16,12 +21,41 @@ class InsiemeParole {
   InsiemeParole();
 
   // Adds `parola`; true when it was not there yet.
-  bool inserisci(std::string_view parola);
-  bool contiene(std::string_view parola) const;
+  bool inserisci(std::string_view parola) {
+    const std::uint64_t h = hash(parola);
+    const std::size_t i = trova(parola, h);
+    if (celle_[i].parola.data() != nullptr) return false;
+    aggiungi(i, parola, h);
+    return true;
+  }
+
+  bool contiene(std::string_view parola) const {
+    return celle_[trova(parola, hash(parola))].parola.data() != nullptr;
+  }
+
   void svuota();
   std::size_t size() const { return occupate_.size(); }
 
-  static std::uint64_t hash(std::string_view parola);
+  static std::uint64_t hash(std::string_view parola) {
+    constexpr std::uint64_t kPrimo = 0x9e3779b97f4a7c15ULL;
+    const char* p = parola.data();
+    const std::size_t n = parola.size();
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (n >= 8) {
+      // Two loads that may overlap cover up to 16 bytes; a longer word
+      // folds in its middle too.
+      a = carica64(p);
+      b = carica64(p + n - 8);
+      for (std::size_t i = 8; i + 8 < n; i += 8) a = (a ^ carica64(p + i)) * kPrimo + (a >> 29);
+    } else if (n >= 4) {
+      a = carica32(p);
+      b = carica32(p + n - 4);
+    } else if (n > 0) {
+      a = byte(p, 0) | byte(p, n / 2) << 8 | byte(p, n - 1) << 16;
+    }
+    return mescola((a ^ n) * kPrimo ^ mescola(b + n));
+  }
 
  private:
   struct Cella {
@@ -29,7 +63,49 @@ class InsiemeParole {
     std::string_view parola;  // null data(): the cell is free
   };
 
-  std::size_t trova(std::string_view parola, std::uint64_t h) const;
+  static std::uint64_t carica64(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  static std::uint64_t carica32(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  static std::uint64_t byte(const char* p, std::size_t i) { return static_cast<unsigned char>(p[i]); }
+  static std::uint64_t mescola(std::uint64_t h) {
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93ULL;
+    h ^= h >> 32;
+    return h;
+  }
+
+  // Byte equality of two words of the same length `n`.
+  static bool stessi_byte(const char* x, const char* y, std::size_t n) {
+    if (n > 16) return std::memcmp(x, y, n) == 0;
+    if (n >= 8) return carica64(x) == carica64(y) && carica64(x + n - 8) == carica64(y + n - 8);
+    if (n >= 4) return carica32(x) == carica32(y) && carica32(x + n - 4) == carica32(y + n - 4);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (x[i] != y[i]) return false;
+    }
+    return true;
+  }
+
+  std::size_t trova(std::string_view parola, std::uint64_t h) const {
+    std::size_t i = h & maschera_;
+    for (;;) {
+      const Cella& cella = celle_[i];
+      if (cella.parola.data() == nullptr) return i;
+      if (cella.hash == h && cella.parola.size() == parola.size() &&
+          stessi_byte(cella.parola.data(), parola.data(), parola.size())) {
+        return i;
+      }
+      i = (i + 1) & maschera_;
+    }
+  }
+
+  void aggiungi(std::size_t i, std::string_view parola, std::uint64_t h);
   void ingrandisci();
 
   std::vector<Cella> celle_;

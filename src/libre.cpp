@@ -55,9 +55,13 @@ class LettoreFile {
     std::size_t usati = 0;
     for (;;) {
       if (usati == buffer_.size()) buffer_.resize(std::max<std::size_t>(kMinimo, buffer_.size() * 2));
-      const std::size_t letti = std::fread(buffer_.data() + usati, 1, buffer_.size() - usati, file.get());
-      if (letti == 0) break;
+      const std::size_t chiesti = buffer_.size() - usati;
+      const std::size_t letti = std::fread(buffer_.data() + usati, 1, chiesti, file.get());
       usati += letti;
+      // fread reads until it has them all, so fewer bytes than asked
+      // mean the end of the file or an error: asking again would cost one
+      // more read call per file.
+      if (letti < chiesti) break;
     }
     if (std::ferror(file.get())) return std::nullopt;
     return std::string_view(buffer_.data(), usati);
@@ -94,14 +98,16 @@ void annulla(Lista& argv, std::int64_t da, std::int64_t a) {
 // Keeps, in order, the first `num` entries for which `tieni` is true.
 template <typename Predicato>
 std::int64_t compatta(Lista& argv, std::int64_t num, Predicato&& tieni) {
-  std::int64_t rimasti = 0;
-  for (std::int64_t i = 0; i < num; ++i) {
-    if (tieni(argv[static_cast<std::size_t>(i)])) {
-      argv[static_cast<std::size_t>(rimasti++)] = argv[static_cast<std::size_t>(i)];
-    }
+  std::size_t rimasti = 0;
+  // Every entry is written at the end of what is kept, and counted only
+  // when kept: no branch on the outcome, which is as good as random.
+  for (std::size_t i = 0; i < static_cast<std::size_t>(num); ++i) {
+    const std::string_view parola = argv[i];
+    argv[rimasti] = parola;
+    rimasti += tieni(parola) ? 1u : 0u;
   }
-  annulla(argv, rimasti, num);
-  return rimasti;
+  annulla(argv, static_cast<std::int64_t>(rimasti), num);
+  return static_cast<std::int64_t>(rimasti);
 }
 
 constexpr std::size_t kNodiPerBlocco = 8192;
@@ -242,24 +248,70 @@ std::optional<std::vector<std::string>> parole_file(const std::string& file_name
 }
 
 std::string testo_pagina(std::string_view testo) {
-  // Every word but the last is followed by at least one white-space byte,
-  // so the page text is at most one byte longer than the file.
-  std::string pagina(testo.size() + 1, '\0');
-  char* scritto = pagina.data();
-  per_ogni_parola(testo, [&](std::string_view parola) {
-    std::copy(parola.begin(), parola.end(), scritto);
-    scritto += parola.size();
-    *scritto++ = ' ';
-    return true;
-  });
-  pagina.resize(static_cast<std::size_t>(scritto - pagina.data()));
+  std::string pagina;
+  testo_pagina(testo, pagina);
   return pagina;
 }
 
+namespace {
+
+// Whether `testo` is a page text already: single blanks only, each after a
+// word byte, and a blank at the end. Then it is its own page text. The
+// scratch file read back is one; the test is a loop the compiler turns into
+// vector code.
+bool gia_testo_pagina(std::string_view testo) {
+  if (testo.empty()) return true;
+  const auto* const byte = reinterpret_cast<const unsigned char*>(testo.data());
+  const std::size_t n = testo.size();
+  if (byte[0] == ' ' || byte[n - 1] != ' ') return false;
+  unsigned errori = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    const unsigned c = byte[i];
+    const unsigned altro_spazio = (c - 9u) < 5u;  // tab, line feed, vertical tab, form feed, carriage return
+    const unsigned due_blank = (c == ' ') & (byte[i - 1] == ' ');
+    errori |= altro_spazio | due_blank;
+  }
+  return errori == 0;
+}
+
+}  // namespace
+
+void testo_pagina(std::string_view testo, std::string& pagina) {
+  if (gia_testo_pagina(testo)) {
+    pagina.assign(testo);
+    return;
+  }
+  // Every word but the last is followed by at least one white-space byte,
+  // so the page text is at most one byte longer than the file.
+  pagina.resize(testo.size() + 1);
+  char* const inizio = pagina.data();
+  char* scritto = inizio;
+  // One pass with no branch on the bytes (a branch at every word's end
+  // would be mispredicted): a white-space byte is written as a blank, and
+  // kept only when it follows a word byte.
+  unsigned spazio_prima = 1;
+  for (const char c : testo) {
+    const unsigned byte = static_cast<unsigned char>(c);
+    const unsigned s = kTabella.spazio[byte];
+    const unsigned maschera = 0u - s;
+    *scritto = static_cast<char>(byte ^ ((byte ^ ' ') & maschera));
+    scritto += 1u - (s & spazio_prima);
+    spazio_prima = s;
+  }
+  if (spazio_prima == 0) *scritto++ = ' ';
+  pagina.resize(static_cast<std::size_t>(scritto - inizio));
+}
+
 std::string testostringa(const std::string& file_name) {
+  std::string pagina;
+  testostringa(file_name, pagina);
+  return pagina;
+}
+
+void testostringa(const std::string& file_name, std::string& pagina) {
   const auto testo = lettore_pagine().leggi(file_name);
   if (!testo) throw Arresto{"Non trovo il file " + file_name + "\n", Seguito::leggi_carattere};
-  return testo_pagina(*testo);
+  testo_pagina(*testo, pagina);
 }
 
 // ---------------------------------------------------------------------------
@@ -270,31 +322,47 @@ std::int64_t taglia_token(std::string_view html, Lista& vet) {
   vet.clear();
   const char* p = html.data();
   const char* const fine = p + html.size();
-  const auto aggiungi = [&](const char* inizio) {
-    vet.emplace_back(inizio, static_cast<std::size_t>(p - inizio));
-  };
 
   // The first token ends at a blank alone, so it keeps any punctuation.
   while (p < fine && *p == ' ') ++p;
   if (p < fine) {
     const char* const inizio = p;
     while (p < fine && *p != ' ') ++p;
-    aggiungi(inizio);
+    vet.emplace_back(inizio, static_cast<std::size_t>(p - inizio));
   }
-  while (p < fine) {
-    while (p < fine && delimitatore(*p)) ++p;
-    if (p == fine) break;
-    const char* const inizio = p;
-    while (p < fine && !delimitatore(*p)) ++p;
-    aggiungi(inizio);
+  // The rest in one pass with no branch on the bytes: a token starts where
+  // a delimiter is followed by another byte, and ends at the next delimiter.
+  // Each byte writes its position as a possible start (kept when it is one)
+  // and as a possible end, so only whole tokens are kept.
+  const std::size_t resto = static_cast<std::size_t>(fine - p);
+  // Scratch space for the token edges, kept from page to page.
+  thread_local std::vector<std::size_t> spazio_limiti;
+  spazio_limiti.resize(resto + 2);
+  std::size_t* const limiti = spazio_limiti.data();
+  std::size_t n = 0;
+  unsigned dentro = 0;  // 1 while inside a token
+  for (std::size_t i = 0; i < resto; ++i) {
+    const unsigned d = kTabella.delimitatore[static_cast<unsigned char>(p[i])];
+    // Inside a token n is odd; an edge (start or end) bumps it.
+    limiti[n] = i;
+    const unsigned bordo = dentro ^ (d ^ 1u);
+    n += bordo;
+    dentro ^= bordo;
   }
-  const auto conteggio = static_cast<std::int64_t>(vet.size());
-  vet.emplace_back();
+  limiti[n] = resto;
+  n += dentro;
+  const std::size_t prima = vet.size();
+  vet.resize(prima + n / 2 + 1);
+  for (std::size_t t = 0; t < n / 2; ++t) {
+    vet[prima + t] = std::string_view(p + limiti[2 * t], limiti[2 * t + 1] - limiti[2 * t]);
+  }
+  const auto conteggio = static_cast<std::int64_t>(prima + n / 2);
+  vet[prima + n / 2] = std::string_view{};
   return conteggio;
 }
 
 std::int64_t parser(Lista& vet, std::string& html) {
-  html = testostringa(kSito);
+  testostringa(kSito, html);
   return taglia_token(html, vet);
 }
 

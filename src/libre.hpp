@@ -147,10 +147,13 @@ std::optional<std::vector<std::string>> parole_file(const std::string& file_name
 
 // The page text of `testo`: its words, each followed by one blank.
 std::string testo_pagina(std::string_view testo);
+// The same into `pagina`, whose storage is reused from page to page.
+void testo_pagina(std::string_view testo, std::string& pagina);
 
 // The page text of the file. When the file cannot be opened or read, throws
 // "Non trovo il file <name>\n" with a one-character read.
 std::string testostringa(const std::string& file_name);
+void testostringa(const std::string& file_name, std::string& pagina);
 
 // ---------------------------------------------------------------------------
 // Tokenizer and word list

@@ -57,15 +57,14 @@ class Progresso {
 using NomiIndicizzati = std::vector<std::string>;
 
 // Writes one page's text into the scratch file, leaving it empty when the
-// page cannot be read.
-void scrivi_sito(const std::string& nome_pagina) {
+// page cannot be read. `testo` is the page text's storage, reused.
+void scrivi_sito(const std::string& nome_pagina, std::string& testo) {
   FileScrittura sito;
   if (!sito.apri(kSito)) {
     throw Arresto{"\nCi sono stati degli errori nell' aprire il file in scrittura\n", Seguito::nessuno};
   }
-  std::string testo;
   try {
-    testo = testostringa(nome_pagina);
+    testostringa(nome_pagina, testo);
   } catch (const Arresto&) {
     sito.scrivi_e_chiudi("");
     throw;
@@ -87,6 +86,7 @@ NomiIndicizzati costruisci_indice(Indice& indice) {
   Dizionario dizionario;
   InsiemeParole visti;
   Lista argv;
+  std::string testo;
   std::string html;
   std::string buff;
   NomiIndicizzati nomi;
@@ -99,7 +99,7 @@ NomiIndicizzati costruisci_indice(Indice& indice) {
     ++contatore;
     // At the end of the list the name stays the previous one.
     if (elenco.leggi(buff) == LettoreParole::Esito::errore) throw elenco_mancante;
-    scrivi_sito(buff);
+    scrivi_sito(buff, testo);
     std::int64_t token = parser(argv, html);
     token = make_dictionary(argv, token, dizionario);
     confronta(argv, token, visti);

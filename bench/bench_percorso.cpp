@@ -1,0 +1,180 @@
+// The hot path of the index build, in tokens per second: page text,
+// tokenizer, stop-word filter, duplicate filter and filing, each alone and
+// all together, over seeded Zipf-distributed pages held in memory (no file
+// system work: bench/esegui.py measures that).
+//
+//   build/release/bench/bench_percorso
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "libre.hpp"
+
+namespace {
+
+constexpr std::size_t kVocabolario = 40000;
+constexpr std::size_t kParoleVuote = 200;
+constexpr std::size_t kPagine = 64;
+
+struct Corpus {
+  std::vector<std::string> parole;  // by rank
+  std::vector<std::string> pagine;  // file contents
+  std::vector<std::string> testi;   // their page texts
+  std::string dizionario;
+  InsiemeParole vuote;
+  std::int64_t token = 0;  // over all pages
+
+  Corpus() {
+    std::mt19937_64 caso(20240601);
+    const std::string lettere = "abcdefghilmnoprstuvz\xe0\xe8\xe9\xec\xf2\xf9";
+    while (parole.size() < kVocabolario) {
+      std::string parola;
+      const std::size_t lunghezza = 2 + caso() % (3 + parole.size() / 4000);
+      for (std::size_t i = 0; i < lunghezza; ++i) parola += lettere[caso() % (i + 1 < lunghezza ? 20 : lettere.size())];
+      parole.push_back(parola);
+    }
+    std::vector<double> pesi;
+    for (std::size_t r = 1; r <= kVocabolario; ++r) pesi.push_back(1.0 / static_cast<double>(r));
+    std::discrete_distribution<std::size_t> zipf(pesi.begin(), pesi.end());
+    const std::vector<std::string> separatori = {" ", " ", " ", " ", " ", " ", " ", " ", " ", " ",  " ", " ",
+                                                 "\n", ", ", ". ", "'", " \xab", "\xbb ", "; ", "\r\n", "\x92", "-"};
+    for (std::size_t k = 0; k < kPagine; ++k) {
+      std::string pagina;
+      const std::size_t n = 300 + caso() % 1201;
+      for (std::size_t i = 0; i < n; ++i) pagina += parole[zipf(caso)] + separatori[caso() % separatori.size()];
+      testi.push_back(testo_pagina(pagina));
+      pagine.push_back(std::move(pagina));
+      Lista lista;
+      token += taglia_token(testi.back(), lista);
+    }
+    for (std::size_t r = 0; r < kParoleVuote; ++r) dizionario += parole[r] + "\n";
+    for (std::size_t r = 0; r < kParoleVuote; ++r) vuote.inserisci(parole[r]);
+  }
+};
+
+const Corpus& corpus() {
+  static const Corpus c;
+  return c;
+}
+
+void riporta(benchmark::State& state, std::size_t pagine_per_giro) {
+  const double token_per_pagina = static_cast<double>(corpus().token) / kPagine;
+  state.SetItemsProcessed(static_cast<std::int64_t>(static_cast<double>(state.iterations()) *
+                                                    static_cast<double>(pagine_per_giro) * token_per_pagina));
+}
+
+void TestoPagina(benchmark::State& state) {
+  const Corpus& c = corpus();
+  std::string html;
+  for (auto _ : state) {
+    for (const std::string& pagina : c.pagine) testo_pagina(pagina, html);
+    benchmark::DoNotOptimize(html.data());
+  }
+  riporta(state, kPagine);
+}
+BENCHMARK(TestoPagina);
+
+void Tokenizer(benchmark::State& state) {
+  const Corpus& c = corpus();
+  Lista vet;
+  for (auto _ : state) {
+    for (const std::string& testo : c.testi) benchmark::DoNotOptimize(taglia_token(testo, vet));
+  }
+  riporta(state, kPagine);
+}
+BENCHMARK(Tokenizer);
+
+// The filters work in place, so each round starts from the cut lists.
+std::vector<Lista> liste_tagliate() {
+  std::vector<Lista> liste(kPagine);
+  for (std::size_t k = 0; k < kPagine; ++k) taglia_token(corpus().testi[k], liste[k]);
+  return liste;
+}
+
+void FiltroParoleVuote(benchmark::State& state) {
+  const Corpus& c = corpus();
+  const std::vector<Lista> originali = liste_tagliate();
+  Lista lista;
+  for (auto _ : state) {
+    for (const Lista& originale : originali) {
+      lista = originale;
+      benchmark::DoNotOptimize(
+          filtra_parole_vuote(lista, static_cast<std::int64_t>(originale.size() - 1), c.vuote));
+    }
+  }
+  riporta(state, kPagine);
+}
+BENCHMARK(FiltroParoleVuote);
+
+void FiltroRipetute(benchmark::State& state) {
+  const std::vector<Lista> originali = liste_tagliate();
+  InsiemeParole visti;
+  Lista lista;
+  for (auto _ : state) {
+    for (const Lista& originale : originali) {
+      lista = originale;
+      benchmark::DoNotOptimize(confronta(lista, static_cast<std::int64_t>(originale.size() - 1), visti));
+    }
+  }
+  riporta(state, kPagine);
+}
+BENCHMARK(FiltroRipetute);
+
+// Filing grows the index without end: a fresh one is started, off the
+// clock, every few thousand pages.
+void Archiviazione(benchmark::State& state) {
+  const Corpus& c = corpus();
+  std::vector<Lista> liste = liste_tagliate();
+  InsiemeParole visti;
+  for (Lista& lista : liste) {
+    const auto n = filtra_parole_vuote(lista, static_cast<std::int64_t>(lista.size() - 1), c.vuote);
+    confronta(lista, n, visti);
+  }
+  auto indice = std::make_unique<Indice>();
+  std::int64_t pagina = 0;
+  for (auto _ : state) {
+    for (const Lista& lista : liste) archivia_pagina(*indice, lista, ++pagina);
+    if (pagina % 4096 == 0) {
+      state.PauseTiming();
+      indice = std::make_unique<Indice>();
+      state.ResumeTiming();
+    }
+  }
+  riporta(state, kPagine);
+}
+BENCHMARK(Archiviazione);
+
+// Everything a page costs once its file is read: page text, tokens, both
+// filters and filing.
+void PercorsoIntero(benchmark::State& state) {
+  const Corpus& c = corpus();
+  std::string html;
+  Lista argv;
+  InsiemeParole visti;
+  auto indice = std::make_unique<Indice>();
+  std::int64_t pagina = 0;
+  for (auto _ : state) {
+    for (const std::string& testo : c.pagine) {
+      testo_pagina(testo, html);
+      std::int64_t token = taglia_token(html, argv);
+      token = filtra_parole_vuote(argv, token, c.vuote);
+      confronta(argv, token, visti);
+      archivia_pagina(*indice, argv, ++pagina);
+    }
+    if (pagina % 4096 == 0) {
+      state.PauseTiming();
+      indice = std::make_unique<Indice>();
+      state.ResumeTiming();
+    }
+  }
+  riporta(state, kPagine);
+}
+BENCHMARK(PercorsoIntero);
+
+}  // namespace
+
+BENCHMARK_MAIN();
