@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +18,8 @@ std::string descrivi(const Fine& fine) {
 
 namespace {
 
-[[noreturn]] void avvia_figlio(const std::filesystem::path& cartella, Flussi flussi) {
+[[noreturn]] void avvia_figlio(const std::filesystem::path& cartella, Flussi flussi,
+                               const std::filesystem::path& file_picco) {
   setsid();
   // Move the three descriptors out of the way first, so that dup2 below
   // never closes one that is still to be moved.
@@ -34,7 +34,8 @@ namespace {
   // The harness's own test runner may ignore SIGPIPE; the program must
   // start as a shell would start it.
   signal(SIGPIPE, SIG_DFL);
-  std::vector<std::string> parole = programma::comando();
+  std::vector<std::string> parole = {MOTORE_PICCO_MEMORIA, file_picco.string()};
+  for (const std::string& parola : programma::comando()) parole.push_back(parola);
   std::vector<char*> argv;
   for (std::string& parola : parole) argv.push_back(parola.data());
   argv.push_back(nullptr);
@@ -45,20 +46,21 @@ namespace {
 }  // namespace
 
 Fine esegui(const programma::Cartella& cartella, Flussi flussi, std::chrono::milliseconds limite) {
+  const programma::Cartella misura;
+  const std::filesystem::path file_picco = misura / "picco";
   const pid_t pid = fork();
-  if (pid == 0) avvia_figlio(cartella.percorso(), flussi);
+  if (pid == 0) avvia_figlio(cartella.percorso(), flussi, file_picco);
   Fine fine;
   if (pid < 0) return fine;
   const auto scadenza = std::chrono::steady_clock::now() + limite;
   int stato = 0;
-  rusage uso{};
   for (;;) {
-    const pid_t finito = wait4(pid, &stato, WNOHANG, &uso);
+    const pid_t finito = waitpid(pid, &stato, WNOHANG);
     if (finito == pid) break;
     if (std::chrono::steady_clock::now() > scadenza) {
       kill(-pid, SIGKILL);
       kill(pid, SIGKILL);
-      wait4(pid, &stato, 0, &uso);
+      waitpid(pid, &stato, 0);
       fine.scaduto = true;
       break;
     }
@@ -67,7 +69,7 @@ Fine esegui(const programma::Cartella& cartella, Flussi flussi, std::chrono::mil
   fine.uscito = WIFEXITED(stato);
   fine.stato = fine.uscito ? WEXITSTATUS(stato) : -1;
   fine.segnale = WIFSIGNALED(stato) ? WTERMSIG(stato) : 0;
-  fine.picco_kib = uso.ru_maxrss;
+  fine.picco_kib = std::stol(misura.leggi("picco").value_or("0"));
   return fine;
 }
 

@@ -1,7 +1,7 @@
 // Starts the program with standard streams that the pipe harness cannot
 // give (a closed pipe, /dev/full, a directory, plain files) and reports the
-// peak memory of that one process. Same program, launcher, new session and
-// time limit as the harness.
+// peak memory of that one process (through picco_memoria). Same program,
+// launcher, new session and time limit as the harness.
 #pragma once
 
 #include <chrono>

@@ -1,0 +1,226 @@
+// Size and byte extremes for the whole program: huge words, pages and page
+// lists, every byte value, pages without letters. Each run must give the
+// right answer and keep its peak memory in proportion to its input.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "avvio_grezzo.hpp"
+#include "programma.hpp"
+
+namespace {
+
+using programma::Cartella;
+using programma::File;
+
+const std::string kPrompt = "Inserisci una parola da ricercare\n";
+const std::string kChiusura = "\nPremi un tasto per uscire\n";
+
+std::string riga(const std::string& pagina, const std::string& parola) {
+  return "Nella pagina " + pagina + " abbiamo " + parola + "\n";
+}
+
+std::string assente(const std::string& parola) { return "La parola \"" + parola + "\" non compare in nessuna pagina"; }
+
+std::string completo(const std::string& risultato) { return kPrompt + risultato + kChiusura; }
+
+// Peak memory allowed for a run over `byte` bytes of input: what the
+// sanitized program needs to start, plus a generous multiple of the input.
+// The copies of a page, its token list, the duplicate filter's table and
+// the filed words stay well inside it (a page of 300,000 words on one line,
+// 2.6 MB, peaks near 75 MiB); a cost quadratic in the input, or a buffer
+// kept per page, does not.
+long limite_kib(std::size_t byte) { return 64 * 1024 + static_cast<long>(byte / 1024) * 48; }
+
+std::size_t byte_di(const File& file) {
+  std::size_t totale = 0;
+  for (const auto& [nome, contenuto] : file) totale += nome.size() + contenuto.size();
+  return totale;
+}
+
+// The sanitized program keeps up to 256 MiB of freed memory aside to catch
+// a use after free. That memory is the sanitizer's, not the program's: the
+// runs here keep 16 MiB of it, so the peak follows what the program holds.
+void limita_quarantena() {
+  static const bool fatto = [] {
+    const char* opzioni = std::getenv("ASAN_OPTIONS");
+    const std::string nuove = std::string(opzioni ? opzioni : "") + ":quarantine_size_mb=16";
+    return setenv("ASAN_OPTIONS", nuove.c_str(), 1) == 0;
+  }();
+  ASSERT_TRUE(fatto);
+}
+
+// Runs the program on `file` with `domanda` and checks its output, exit
+// status and peak memory; returns the run for further checks.
+avvio_grezzo::Risultato esegui_e_controlla(const Cartella& cartella, std::size_t byte, const std::string& domanda,
+                                           const std::string& uscita, int stato) {
+  limita_quarantena();
+  avvio_grezzo::Risultato r = avvio_grezzo::esegui_su_file(cartella, domanda);
+  EXPECT_TRUE(r.fine.uscito && r.fine.stato == stato) << avvio_grezzo::descrivi(r.fine);
+  EXPECT_TRUE(r.uscita == uscita) << "output of " << r.uscita.size() << " bytes differs from the expected "
+                                  << uscita.size() << " bytes; it begins "
+                                  << testing::PrintToString(r.uscita.substr(0, 200));
+  EXPECT_EQ(r.errori, "");
+  EXPECT_LE(r.fine.picco_kib, limite_kib(byte)) << "peak memory for " << byte << " bytes of input";
+  testing::Test::RecordProperty("picco_kib", std::to_string(r.fine.picco_kib));
+  return r;
+}
+
+// Words w<from>, w<from+1>, ... separated by `separatore`.
+std::string parole_numerate(int da, int a, const std::string& separatore) {
+  std::string testo;
+  for (int i = da; i < a; ++i) testo += "w" + std::to_string(i) + separatore;
+  return testo;
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(Estremi, ParolaDiUnMebibyte) {
+  std::string parola;
+  while (parola.size() < (1u << 20)) parola += "abcdefghijklmnopqrstuvwxyz\xE0\xE8\xEC\xF2\xF9";
+  parola.resize(1u << 20);
+  const File file = {{"elenco.txt", "p1.txt p2.txt\n"},
+                     {"dizionario.txt", "il\n"},
+                     {"p1.txt", parola + " x\n"},
+                     {"p2.txt", "il\n\n" + parola}};
+  const Cartella cartella(file);
+  esegui_e_controlla(cartella, byte_di(file), parola + "\n", completo(riga("p2.txt", parola) + riga("p1.txt", parola)),
+                     0);
+  EXPECT_EQ(cartella.leggi("sito.txt"), "il " + parola + " ");
+  // One byte less or more is another word.
+  esegui_e_controlla(cartella, byte_di(file), parola.substr(1) + "\n", completo(assente(parola.substr(1))), 0);
+  // As a stop word it is removed from every page.
+  cartella.scrivi("dizionario.txt", "il " + parola + "\n");
+  esegui_e_controlla(cartella, byte_di(file) + parola.size(), parola, completo(assente(parola)), 0);
+}
+
+TEST(Estremi, PaginaDiDuecentomilaToken) {
+  // Words joined by blanks, full stops and line ends: 200,000 tokens after
+  // the first, which is "inizio," whole (it is cut at a blank alone).
+  std::string pagina = "inizio, ";
+  for (int i = 0; i < 200000; i += 10) pagina += parole_numerate(i, i + 9, " ") + "w" + std::to_string(i + 9) + ".\n";
+  const File file = {{"elenco.txt", "p.txt\n"}, {"dizionario.txt", "w5 w199998\n"}, {"p.txt", pagina}};
+  const Cartella cartella(file);
+  const std::vector<std::pair<std::string, std::string>> casi = {
+      {"inizio,", riga("p.txt", "inizio,")},
+      {"inizio", assente("inizio")},
+      {"w0", riga("p.txt", "w0")},
+      {"w9", riga("p.txt", "w9")},
+      {"w9.", assente("w9.")},
+      {"w19", riga("p.txt", "w19")},
+      {"w100000", riga("p.txt", "w100000")},
+      {"w199999", riga("p.txt", "w199999")},
+      {"w5", assente("w5")},
+      {"w199998", assente("w199998")},
+      {"w200000", assente("w200000")},
+  };
+  for (const auto& [domanda, risultato] : casi) {
+    SCOPED_TRACE(domanda);
+    esegui_e_controlla(cartella, byte_di(file), domanda + "\n", completo(risultato), 0);
+  }
+}
+
+TEST(Estremi, PaginaDiUnaSolaRigaLunga) {
+  // 300,000 words and no line end at all; the last word ends the file.
+  std::string pagina = parole_numerate(0, 300000, "\t ");
+  pagina.resize(pagina.size() - 2);
+  const File file = {{"elenco.txt", "p.txt"}, {"dizionario.txt", ""}, {"p.txt", pagina}};
+  const Cartella cartella(file);
+  for (const std::string domanda : {"w0", "w150000", "w299999"}) {
+    SCOPED_TRACE(domanda);
+    esegui_e_controlla(cartella, byte_di(file), domanda, completo(riga("p.txt", domanda)), 0);
+  }
+  EXPECT_EQ(cartella.leggi("sito.txt"), parole_numerate(0, 300000, " "));
+}
+
+TEST(Estremi, ElencoDiCentomilaNomi) {
+  // One page file under three names, at the first, middle and last of
+  // 100,000 positions; every other position names another file.
+  std::string elenco = "uno.txt\n";
+  for (int i = 2; i < 100000; ++i) elenco += i == 50000 ? "./uno.txt\n" : "altro.txt\n";
+  elenco += ".//uno.txt";
+  const File file = {{"elenco.txt", elenco},
+                     {"dizionario.txt", "il\n"},
+                     {"uno.txt", "il raro comune\n"},
+                     {"altro.txt", "il comune\n"}};
+  const Cartella cartella(file);
+  esegui_e_controlla(cartella, byte_di(file), "raro\n",
+                     completo(riga(".//uno.txt", "raro") + riga("./uno.txt", "raro") + riga("uno.txt", "raro")), 0);
+  std::string tutte;
+  for (int i = 100000; i >= 1; --i) {
+    tutte += riga(i == 1 ? "uno.txt" : i == 50000 ? "./uno.txt" : i == 100000 ? ".//uno.txt" : "altro.txt", "comune");
+  }
+  esegui_e_controlla(cartella, byte_di(file), "comune\n", completo(tutte), 0);
+}
+
+TEST(Estremi, NomiDiFileLunghi) {
+  // A path of 4000 bytes through nested directories of 250-byte names
+  // opens; a name of 10 KiB is longer than any path the system opens, and is
+  // reported whole as a file that cannot be found.
+  std::string percorso;
+  while (percorso.size() + 251 + 20 < 4000)
+    percorso += std::string(250, static_cast<char>('a' + percorso.size() % 26)) + "/";
+  percorso += std::string(4000 - percorso.size(), 'p');
+  std::string lunghissimo;
+  while (lunghissimo.size() < 10 * 1024) lunghissimo += std::string(250, 'z') + "/";
+  lunghissimo += "pagina.txt";
+
+  const Cartella cartella({{"elenco.txt", percorso + "\n"}, {"dizionario.txt", ""}});
+  std::filesystem::create_directories((cartella / percorso).parent_path());
+  cartella.scrivi(percorso, "sole\n");
+  esegui_e_controlla(cartella, 2 * percorso.size(), "sole\n", completo(riga(percorso, "sole")), 0);
+
+  cartella.scrivi("elenco.txt", percorso + "\n" + lunghissimo + "\n");
+  esegui_e_controlla(cartella, 3 * lunghissimo.size(), "x", "Non trovo il file " + lunghissimo + "\n", 1);
+}
+
+TEST(Estremi, OgniByteInUnaParola) {
+  // For every byte b that is not white space, the page holds the word
+  // a<b>a after a first word: a delimiter cuts it into a and a, any other
+  // byte stays inside it. Each is asked for, and so is the word as a name.
+  std::string pagina = "inizio ";
+  std::vector<std::string> parole;
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    if (std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos) continue;
+    parole.push_back(std::string("a") + c + "a");
+    pagina += parole.back() + "\n";
+  }
+  const File file = {{"elenco.txt", "p.txt\n"}, {"dizionario.txt", ""}, {"p.txt", pagina}};
+  const Cartella cartella(file);
+  const std::string_view delimitatori(" .,;:?()!'\xBB\xAB_-^\"=+\x92");
+  for (const std::string& parola : parole) {
+    SCOPED_TRACE(testing::PrintToString(parola));
+    const bool taglia = delimitatori.find(parola[1]) != std::string_view::npos;
+    esegui_e_controlla(cartella, byte_di(file), parola + "\n",
+                       completo(taglia ? assente(parola) : riga("p.txt", parola)), 0);
+    if (HasFailure()) return;
+  }
+  esegui_e_controlla(cartella, byte_di(file), "a\n", completo(riga("p.txt", "a")), 0);
+}
+
+TEST(Estremi, PaginaDiSoliDelimitatori) {
+  // The first word is a token whole; every later word is delimiters only and
+  // gives no token.
+  const std::string primo = ".,;:?()!'_-^\"=+\xBB\xAB\x92";
+  const File file = {{"elenco.txt", "p.txt q.txt\n"},
+                     {"dizionario.txt", ""},
+                     {"p.txt", primo + " -- .. \xAB\xBB\n\"\x92'\n"},
+                     {"q.txt", "-- ,,\n"}};
+  const Cartella cartella(file);
+  for (const auto& [domanda, risultato] :
+       std::vector<std::pair<std::string, std::string>>{{primo, riga("p.txt", primo)},
+                                                        {"--", riga("q.txt", "--")},
+                                                        {",,", assente(",,")},
+                                                        {"..", assente("..")},
+                                                        {"\xAB\xBB", assente("\xAB\xBB")}}) {
+    SCOPED_TRACE(testing::PrintToString(domanda));
+    esegui_e_controlla(cartella, byte_di(file), domanda + "\n", completo(risultato), 0);
+  }
+  EXPECT_EQ(cartella.leggi("sito.txt"), "-- ,, ");
+}
+
+}  // namespace
