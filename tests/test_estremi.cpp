@@ -41,6 +41,15 @@ std::size_t byte_di(const File& file) {
   return totale;
 }
 
+// Text-mode output of a Windows executable, with its line ends as LF.
+std::string senza_cr(const std::string& testo) {
+  std::string risultato;
+  for (std::size_t i = 0; i < testo.size(); ++i) {
+    if (!(testo[i] == '\r' && i + 1 < testo.size() && testo[i + 1] == '\n')) risultato += testo[i];
+  }
+  return risultato;
+}
+
 // The sanitized program keeps up to 256 MiB of freed memory aside to catch
 // a use after free. That memory is the sanitizer's, not the program's: the
 // runs here keep 16 MiB of it, so the peak follows what the program holds.
@@ -59,13 +68,17 @@ avvio_grezzo::Risultato esegui_e_controlla(const Cartella& cartella, std::size_t
                                            const std::string& uscita, int stato) {
   limita_quarantena();
   avvio_grezzo::Risultato r = avvio_grezzo::esegui_su_file(cartella, domanda);
+  if (programma::uscita_crlf()) r.uscita = senza_cr(r.uscita);
   EXPECT_TRUE(r.fine.uscito && r.fine.stato == stato) << avvio_grezzo::descrivi(r.fine);
   EXPECT_TRUE(r.uscita == uscita) << "output of " << r.uscita.size() << " bytes differs from the expected "
                                   << uscita.size() << " bytes; it begins "
                                   << testing::PrintToString(r.uscita.substr(0, 200));
   EXPECT_EQ(r.errori, "");
-  EXPECT_LE(r.fine.picco_kib, limite_kib(byte)) << "peak memory for " << byte << " bytes of input";
-  testing::Test::RecordProperty("picco_kib", std::to_string(r.fine.picco_kib));
+  // Through a launcher the figure would be the launcher's.
+  if (!programma::con_lanciatore()) {
+    EXPECT_LE(r.fine.picco_kib, limite_kib(byte)) << "peak memory for " << byte << " bytes of input";
+    testing::Test::RecordProperty("picco_kib", std::to_string(r.fine.picco_kib));
+  }
   return r;
 }
 

@@ -167,6 +167,7 @@ class UscitaGuasta : public testing::TestWithParam<CasoUscita> {};
 // Output that cannot be written makes the run a failure, status 1, and is
 // never a signal: the program does not die of a write to a closed pipe.
 TEST_P(UscitaGuasta, StatoUnoSenzaSegnale) {
+  if (programma::con_lanciatore()) GTEST_SKIP() << "through a launcher the streams belong to the launcher's process";
   const CasoUscita& caso = GetParam();
   Cartella cartella(caso.file);
   const Cartella flussi({{"ingresso", caso.ingresso}, {"errori", ""}});
@@ -213,6 +214,7 @@ void PrintTo(const CasoIngresso& caso, std::ostream* os) { *os << caso.nome; }
 class IngressoGuasto : public testing::TestWithParam<CasoIngresso> {};
 
 TEST_P(IngressoGuasto, NessunaParola) {
+  if (programma::con_lanciatore()) GTEST_SKIP() << "through a launcher the streams belong to the launcher's process";
   const CasoIngresso& caso = GetParam();
   Cartella cartella(caso.file);
   const Cartella flussi({{"uscita", ""}, {"errori", ""}});
