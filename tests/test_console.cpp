@@ -58,10 +58,11 @@ class Terminale : public testing::Test {
     }
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master_, 0) << std::strerror(errno);
+    fcntl(master_, F_SETFD, FD_CLOEXEC);  // the program gets only the slave, by its name
     ASSERT_EQ(grantpt(master_), 0) << std::strerror(errno);
     ASSERT_EQ(unlockpt(master_), 0) << std::strerror(errno);
     nome_slave_ = ptsname(master_);
-    slave_ = open(nome_slave_.c_str(), O_RDWR | O_NOCTTY);
+    slave_ = open(nome_slave_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(slave_, 0) << std::strerror(errno);
     ASSERT_EQ(tcgetattr(slave_, &prima_), 0);
   }
