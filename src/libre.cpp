@@ -27,7 +27,6 @@ struct TabellaByte {
 constexpr TabellaByte kTabella;
 
 inline bool spazio(char c) { return kTabella.spazio[static_cast<unsigned char>(c)]; }
-inline bool delimitatore(char c) { return kTabella.delimitatore[static_cast<unsigned char>(c)]; }
 
 // Calls `fai` with every word of `testo`, in order, until it returns false.
 template <typename Funzione>
