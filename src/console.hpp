@@ -2,6 +2,13 @@
 // the platform layer; one source per platform implements it.
 #pragma once
 
+// Makes standard input and output carry their bytes as they are, as every
+// file is read and written: no byte ends the input early, and a line break
+// written is one line feed (Windows' text mode would end the input at a 0x1A
+// byte and write CR LF). A console shows a line feed as a line break. Called
+// once, before the first read or write.
+void prepara_flussi_standard();
+
 // Waits for one key press on the console, not on standard input, and shows
 // nothing for it. Text still unread on standard input does not end the wait.
 // Returns at once when the process has no console (a pipeline, a service).

@@ -69,6 +69,9 @@ void attendi_tasto(int terminale) {
 
 }  // namespace
 
+// POSIX streams carry bytes as they are: nothing to change.
+void prepara_flussi_standard() {}
+
 void console_key_wait() {
   const int terminale = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (terminale < 0) return;

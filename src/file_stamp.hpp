@@ -1,11 +1,32 @@
-// File stamps: what tells that a file may have changed since it was last
-// read, without reading it. Part of the platform layer.
+// Files as the platform has them: how a file is opened, how its length is
+// set, and its stamp, which tells that it may have changed since it was last
+// read without reading it. Part of the platform layer.
+//
+// Every file name is passed to the file system as it is given, byte for byte.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
+
+// Every file is opened as bytes, on every platform. A text mode gives
+// nothing that the program needs: on reading, a CR LF line end needs no
+// translation, since a carriage return is white space, and on writing a page
+// text holds no line feed to translate. It would only take something away:
+// Windows' text mode ends a file's reading at a 0x1A byte.
+enum class ModoFile {
+  lettura,        // reading from the start
+  aggiornamento,  // writing from the start of an existing file, keeping its length
+  creazione,      // writing a file that is created, or emptied if it exists
+};
+
+// The open file, or null when it cannot be opened.
+std::FILE* apri_file(const std::string& file_name, ModoFile modo);
+
+// Cuts or extends the closed file to `lunghezza` bytes; false on failure.
+bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza);
 
 // A file's identity, size, type and times. Two stamps of one path compare
 // equal only when none of these differs; a platform that lacks one of them

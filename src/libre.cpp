@@ -1,8 +1,6 @@
 #include "libre.hpp"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -127,6 +125,9 @@ bool LettoreParole::riempi() {
   inizio_ = 0;
   fine_ = 0;
   // Bytes appended to the file since an earlier end of file are read too.
+  // Seeking to where the file stands drops every end-of-file state, also one
+  // that a C runtime keeps apart from the stream's (Wine's msvcrt does).
+  if (std::feof(file_)) std::fseek(file_, 0, SEEK_CUR);
   std::clearerr(file_);
   const std::size_t letti = std::fread(buffer_.data(), 1, buffer_.size(), file_);
   if (letti == 0) {
@@ -167,7 +168,7 @@ FileAperto apri_in_lettura(const std::string& file_name) {
   // No file has a NUL byte in its name; passed on, the name would be cut
   // there and open another file.
   if (file_name.find('\0') != std::string::npos) return nullptr;
-  return FileAperto(std::fopen(file_name.c_str(), "rb"));
+  return FileAperto(apri_file(file_name, ModoFile::lettura));
 }
 
 std::optional<std::string> leggi_file(const std::string& file_name) {
@@ -183,8 +184,8 @@ FileScrittura::~FileScrittura() {
 
 bool FileScrittura::apri(const std::string& file_name) {
   file_name_ = file_name;
-  file_ = std::fopen(file_name.c_str(), "r+b");
-  if (file_ == nullptr) file_ = std::fopen(file_name.c_str(), "wb");
+  file_ = apri_file(file_name, ModoFile::aggiornamento);
+  if (file_ == nullptr) file_ = apri_file(file_name, ModoFile::creazione);
   if (file_ == nullptr) return false;
   std::setvbuf(file_, nullptr, _IONBF, 0);
   return true;
@@ -195,9 +196,7 @@ bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
   const bool chiuso = std::fclose(file_) == 0;
   file_ = nullptr;
   if (!scritto || !chiuso) return false;
-  std::error_code errore;
-  std::filesystem::resize_file(file_name_, testo.size(), errore);
-  return !errore;
+  return imposta_lunghezza(file_name_, testo.size());
 }
 
 std::int64_t n_parole(const std::string& file_name) {

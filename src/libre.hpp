@@ -86,7 +86,8 @@ class LettoreParole {
   bool errore_ = false;
 };
 
-// Opens a file for reading as bytes; null when it cannot be opened.
+// Opens a file for reading as bytes, on every platform; null when it cannot
+// be opened.
 struct ChiudiFile {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };

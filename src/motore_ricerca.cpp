@@ -169,6 +169,7 @@ bool uscita_completa() { return std::fflush(stdout) == 0 && std::ferror(stdout) 
 }  // namespace
 
 int main() {
+  prepara_flussi_standard();
   ignore_broken_pipe();
   int stato = 1;
   try {

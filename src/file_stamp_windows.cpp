@@ -1,0 +1,74 @@
+// Files on Windows: the runtime's binary mode, the system's file information
+// for the stamps. Names go to the ANSI file functions unchanged, as fopen
+// takes them.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <limits>
+
+#include "file_stamp.hpp"
+
+namespace {
+
+std::int64_t unisci(DWORD alta, DWORD bassa) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(alta) << 32) | bassa);
+}
+
+std::int64_t in_100ns(FILETIME tempo) { return unisci(tempo.dwHighDateTime, tempo.dwLowDateTime); }
+
+std::int64_t in_100ns(LARGE_INTEGER tempo) { return static_cast<std::int64_t>(tempo.QuadPart); }
+
+// Splits a count of 100 ns into seconds and nanoseconds.
+void dividi(std::int64_t tempo, std::int64_t& secondi, std::int64_t& nanosecondi) {
+  secondi = tempo / 10'000'000;
+  nanosecondi = (tempo % 10'000'000) * 100;
+}
+
+// Opens the file only to ask about it; a directory too.
+HANDLE apri_per_informazioni(const std::string& file_name) {
+  return CreateFileA(file_name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+}  // namespace
+
+std::FILE* apri_file(const std::string& file_name, ModoFile modo) {
+  switch (modo) {
+    case ModoFile::lettura:
+      return std::fopen(file_name.c_str(), "rb");
+    case ModoFile::aggiornamento:
+      return std::fopen(file_name.c_str(), "r+b");
+    case ModoFile::creazione:
+      return std::fopen(file_name.c_str(), "wb");
+  }
+  return nullptr;
+}
+
+bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza) {
+  if (lunghezza > static_cast<std::uint64_t>(std::numeric_limits<__int64>::max())) return false;
+  const int descrittore = _open(file_name.c_str(), _O_WRONLY | _O_BINARY);
+  if (descrittore < 0) return false;
+  const bool impostata = _chsize_s(descrittore, static_cast<__int64>(lunghezza)) == 0;
+  const bool chiuso = _close(descrittore) == 0;
+  return impostata && chiuso;
+}
+
+std::optional<FileStamp> file_stamp(const std::string& file_name) {
+  const HANDLE file = apri_per_informazioni(file_name);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_BASIC_INFO base{};
+  const bool letto = GetFileInformationByHandle(file, &info) != 0 &&
+                     GetFileInformationByHandleEx(file, FileBasicInfo, &base, sizeof base) != 0;
+  CloseHandle(file);
+  if (!letto) return std::nullopt;
+  FileStamp stamp;
+  stamp.device = static_cast<std::int64_t>(info.dwVolumeSerialNumber);
+  stamp.inode = unisci(info.nFileIndexHigh, info.nFileIndexLow);
+  stamp.mode = static_cast<std::int64_t>(info.dwFileAttributes);
+  stamp.size = unisci(info.nFileSizeHigh, info.nFileSizeLow);
+  dividi(in_100ns(info.ftLastWriteTime), stamp.modified_s, stamp.modified_ns);
+  dividi(in_100ns(base.ChangeTime), stamp.changed_s, stamp.changed_ns);
+  return stamp;
+}
