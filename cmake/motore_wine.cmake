@@ -23,20 +23,22 @@ function(motore_sotto_emulatore test)
   set_tests_properties(${test} PROPERTIES ENVIRONMENT "${MOTORE_WINE_AMBIENTE}" FIXTURES_REQUIRED wine)
 endfunction()
 
-# The whole-program cases are the native harness's (tests/test_programma),
-# started with the Windows executable as the program and Wine as its
-# launcher. The harness is built in the native test build, configured first
-# if it is not yet.
+# The whole-program cases are the native harness's, started with the Windows
+# executable as the program and Wine as its launcher: one test for each
+# harness executable named. The harness is built in the native test build,
+# which is configured first if it is not yet.
 set(MOTORE_BUILD_NATIVO ${CMAKE_SOURCE_DIR}/build/test CACHE PATH "The native test build, whose whole-program harness starts the Windows executable")
 
 function(motore_programma_sotto_wine)
   add_test(NAME programma_nativo
     COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${CMAKE_SOURCE_DIR} -D BUILD_DIR=${MOTORE_BUILD_NATIVO}
-      -P ${CMAKE_SOURCE_DIR}/cmake/prepara_programma_nativo.cmake)
+      "-D BERSAGLI=${ARGN}" -P ${CMAKE_SOURCE_DIR}/cmake/prepara_programma_nativo.cmake)
   set_tests_properties(programma_nativo PROPERTIES FIXTURES_SETUP programma_nativo TIMEOUT 1200)
 
-  add_test(NAME programma_sotto_wine COMMAND ${MOTORE_BUILD_NATIVO}/tests/test_programma)
-  set_tests_properties(programma_sotto_wine PROPERTIES
-    ENVIRONMENT "${MOTORE_WINE_AMBIENTE};MOTORE_PROGRAMMA=$<TARGET_FILE:motore_ricerca>;MOTORE_LANCIATORE=${CMAKE_CROSSCOMPILING_EMULATOR};MOTORE_A_CAPO=crlf"
-    FIXTURES_REQUIRED "wine;programma_nativo")
+  foreach(prova IN LISTS ARGN)
+    add_test(NAME ${prova}_sotto_wine COMMAND ${MOTORE_BUILD_NATIVO}/tests/${prova})
+    set_tests_properties(${prova}_sotto_wine PROPERTIES
+      ENVIRONMENT "${MOTORE_WINE_AMBIENTE};MOTORE_PROGRAMMA=$<TARGET_FILE:motore_ricerca>;MOTORE_LANCIATORE=${CMAKE_CROSSCOMPILING_EMULATOR}"
+      FIXTURES_REQUIRED "wine;programma_nativo")
+  endforeach()
 endfunction()

@@ -89,6 +89,10 @@ void PrintTo(const CasoPausa& caso, std::ostream* os) { *os << caso.nome; }
 class Pausa : public testing::TestWithParam<CasoPausa> {};
 
 TEST_P(Pausa, FinisceComeDetto) {
+  if (programma::con_lanciatore()) {
+    GTEST_SKIP() << "the pause relies on the program opening a named pipe with a plain POSIX open, "
+                    "which a launcher such as Wine does not do";
+  }
   const CasoPausa& caso = GetParam();
   Cartella cartella({{"elenco.txt", "a.txt b.txt c.txt\n"},
                      {"dizionario.txt", "il la\n"},
