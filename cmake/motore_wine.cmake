@@ -18,6 +18,11 @@ add_test(NAME wine_prefisso
 set_tests_properties(wine_prefisso PROPERTIES
   ENVIRONMENT "${MOTORE_WINE_AMBIENTE}" FIXTURES_SETUP wine TIMEOUT 600)
 
+# After the last test the prefix's server and background processes are ended
+# at once, instead of lingering for their minute.
+add_test(NAME wine_chiusura COMMAND ${MOTORE_WINESERVER} -k)
+set_tests_properties(wine_chiusura PROPERTIES ENVIRONMENT "${MOTORE_WINE_AMBIENTE}" FIXTURES_CLEANUP wine)
+
 # Runs `test` in the tests' Wine prefix, once it exists.
 function(motore_sotto_emulatore test)
   set_tests_properties(${test} PROPERTIES ENVIRONMENT "${MOTORE_WINE_AMBIENTE}" FIXTURES_REQUIRED wine)

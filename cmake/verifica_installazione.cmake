@@ -25,6 +25,7 @@ endif()
 set(condivisi ${PREFIX}/share/motore_ricerca)
 richiedi_uguali(${SOURCE_DIR}/README.md ${condivisi}/README.md)
 file(GLOB_RECURSE pagine RELATIVE ${SOURCE_DIR}/sample ${SOURCE_DIR}/sample/*)
+list(FILTER pagine EXCLUDE REGEX "(^|/)\\.git")  # the repository's own files stay out
 file(GLOB_RECURSE installate RELATIVE ${condivisi}/sample ${condivisi}/sample/*)
 list(SORT pagine)
 list(SORT installate)

@@ -669,6 +669,19 @@ TEST(Byte, TuttiIByteNelNome) {
   termina_con(esito, 0);
 }
 
+TEST(Byte, OgniCarattereDiUnNomeDiWindows) {
+  // Every printable ASCII byte that a Windows file name may hold, so this
+  // runs through Wine too: the name reaches the file system as given.
+  std::string nome;
+  for (char c = '!'; c < '\x7F'; ++c) {
+    if (std::string_view("\\/:*?\"<>|").find(c) == std::string_view::npos) nome += c;
+  }
+  Cartella cartella({{"elenco.txt", nome + "\n"}, {"dizionario.txt", ""}, {nome, "sole\n"}});
+  const Esito esito = esegui(cartella, "sole\n");
+  EXPECT_EQ(esito.uscita, completo(riga(nome, "sole")));
+  termina_con(esito, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Standard error
 // ---------------------------------------------------------------------------
