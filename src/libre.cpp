@@ -262,12 +262,14 @@ bool gia_testo_pagina(std::string_view testo) {
   const auto* const byte = reinterpret_cast<const unsigned char*>(testo.data());
   const std::size_t n = testo.size();
   if (byte[0] == ' ' || byte[n - 1] != ' ') return false;
-  unsigned errori = 0;
+  // tab, line feed, vertical tab, form feed, carriage return; the first
+  // byte too, which no blank precedes.
+  const auto altro_spazio = [](unsigned c) -> unsigned { return (c - 9u) < 5u; };
+  unsigned errori = altro_spazio(byte[0]);
   for (std::size_t i = 1; i < n; ++i) {
     const unsigned c = byte[i];
-    const unsigned altro_spazio = (c - 9u) < 5u;  // tab, line feed, vertical tab, form feed, carriage return
     const unsigned due_blank = (c == ' ') & (byte[i - 1] == ' ');
-    errori |= altro_spazio | due_blank;
+    errori |= altro_spazio(c) | due_blank;
   }
   return errori == 0;
 }

@@ -236,4 +236,17 @@ TEST(Estremi, PaginaDiSoliDelimitatori) {
   EXPECT_EQ(cartella.leggi("sito.txt"), "-- ,, ");
 }
 
+TEST(Estremi, SpazioInizialeDiOgniTipo) {
+  // A page that but for its first byte is a page text already (single
+  // blanks, a blank at the end): the first white-space byte goes too.
+  for (const char spazio : std::string_view(" \t\n\v\f\r")) {
+    SCOPED_TRACE(testing::PrintToString(std::string(1, spazio)));
+    const File file = {
+        {"elenco.txt", "p.txt\n"}, {"dizionario.txt", ""}, {"p.txt", spazio + std::string("ciao mondo ")}};
+    const Cartella cartella(file);
+    esegui_e_controlla(cartella, byte_di(file), "ciao\n", completo(riga("p.txt", "ciao")), 0);
+    EXPECT_EQ(cartella.leggi("sito.txt"), "ciao mondo ");
+  }
+}
+
 }  // namespace
