@@ -30,7 +30,7 @@ bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza);
 
 // A file's identity, size, type and times. Two stamps of one path compare
 // equal only when none of these differs; a platform that lacks one of them
-// leaves it 0.
+// leaves it 0. Times count from 1970-01-01 UTC, as the system clock does.
 struct FileStamp {
   std::int64_t device = 0;
   std::int64_t inode = 0;

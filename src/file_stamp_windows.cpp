@@ -19,10 +19,15 @@ std::int64_t in_100ns(FILETIME tempo) { return unisci(tempo.dwHighDateTime, temp
 
 std::int64_t in_100ns(LARGE_INTEGER tempo) { return static_cast<std::int64_t>(tempo.QuadPart); }
 
-// Splits a count of 100 ns into seconds and nanoseconds.
+// The system counts file times in 100 ns from 1601; a stamp counts from
+// 1970, as the system clock does.
+constexpr std::int64_t kDal1601Al1970 = 116'444'736'000'000'000;
+
+// Splits a file time into seconds and nanoseconds since 1970.
 void dividi(std::int64_t tempo, std::int64_t& secondi, std::int64_t& nanosecondi) {
-  secondi = tempo / 10'000'000;
-  nanosecondi = (tempo % 10'000'000) * 100;
+  const std::int64_t dal_1970 = tempo - kDal1601Al1970;
+  secondi = dal_1970 / 10'000'000;
+  nanosecondi = (dal_1970 % 10'000'000) * 100;
 }
 
 // Opens the file only to ask about it; a directory too.

@@ -150,6 +150,10 @@ TEST(Estremi, PaginaDiUnaSolaRigaLunga) {
 }
 
 TEST(Estremi, ElencoDiCentomilaNomi) {
+  if (programma::con_lanciatore()) {
+    GTEST_SKIP() << "through Wine every file call of the program goes through Wine's server: 100,000 pages "
+                    "take it about three minutes, past the run's time limit";
+  }
   // One page file under three names, at the first, middle and last of
   // 100,000 positions; every other position names another file.
   std::string elenco = "uno.txt\n";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -185,6 +186,21 @@ TEST_F(FilePiattaforma, StampTellsAChangedFile) {
   // Another file of the same bytes is another file.
   const std::string copia = crea("copia.txt", "uno due tre");
   EXPECT_NE(file_stamp(copia), file_stamp(primo));
+}
+
+TEST_F(FilePiattaforma, StampTimesAreOnTheSystemClock) {
+  // A file written now was changed now, by the clock that tells whether a
+  // stamp has settled: a file that keeps its stamp settles.
+  const auto timbro = file_stamp(crea("nuovo.txt", "uno"));
+  ASSERT_TRUE(timbro);
+  const std::int64_t adesso =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_NEAR(static_cast<double>(timbro->modified_s), static_cast<double>(adesso), 60.0);
+  EXPECT_NEAR(static_cast<double>(timbro->changed_s), static_cast<double>(adesso), 60.0);
+  EXPECT_GE(timbro->modified_ns, 0);
+  EXPECT_LT(timbro->modified_ns, 1'000'000'000);
+  EXPECT_FALSE(stamp_is_settled(*timbro));
+  EXPECT_TRUE(stamp_is_settled(*timbro, std::chrono::system_clock::now() + std::chrono::seconds(10)));
 }
 
 TEST_F(FilePiattaforma, StampOfADirectoryIsNotTheStampOfAFile) {
