@@ -2,9 +2,38 @@
 
 namespace {
 constexpr std::size_t kCelleIniziali = 1024;
+constexpr int kBitCorteIniziali = 10;
 }
 
-InsiemeParole::InsiemeParole() : celle_(kCelleIniziali), maschera_(kCelleIniziali - 1) {}
+InsiemeParole::InsiemeParole()
+    : celle_(kCelleIniziali),
+      maschera_(kCelleIniziali - 1),
+      corte_(std::size_t{1} << kBitCorteIniziali),
+      maschera_corte_((std::size_t{1} << kBitCorteIniziali) - 1),
+      spostamento_corte_(64 - kBitCorteIniziali) {}
+
+void InsiemeParole::aggiungi_corta(std::size_t i, std::uint64_t chiave) {
+  if ((occupate_corte_.size() + 1) * 2 > corte_.size()) {
+    ingrandisci_corte();
+    i = trova_corta(chiave);
+  }
+  corte_[i] = chiave;
+  occupate_corte_.push_back(i);
+}
+
+void InsiemeParole::ingrandisci_corte() {
+  std::vector<std::uint64_t> vecchie(corte_.size() * 2);
+  vecchie.swap(corte_);
+  maschera_corte_ = corte_.size() - 1;
+  --spostamento_corte_;
+  occupate_corte_.clear();
+  for (const std::uint64_t chiave : vecchie) {
+    if (chiave == 0) continue;
+    const std::size_t i = trova_corta(chiave);
+    corte_[i] = chiave;
+    occupate_corte_.push_back(i);
+  }
+}
 
 void InsiemeParole::aggiungi(std::size_t i, std::string_view parola, std::uint64_t h) {
   if ((occupate_.size() + 1) * 2 > celle_.size()) {
@@ -20,6 +49,8 @@ void InsiemeParole::aggiungi(std::size_t i, std::string_view parola, std::uint64
 void InsiemeParole::svuota() {
   for (std::size_t i : occupate_) celle_[i] = Cella{};
   occupate_.clear();
+  for (std::size_t i : occupate_corte_) corte_[i] = 0;
+  occupate_corte_.clear();
 }
 
 void InsiemeParole::ingrandisci() {

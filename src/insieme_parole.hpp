@@ -6,8 +6,11 @@
 // not the table's size, so one set serves page after page.
 //
 // Lookups run once or twice for every token of every page, so the hash and
-// the probe are inline, and short words are hashed and compared with a few
-// fixed-size loads rather than byte loops or library calls.
+// the probe are inline. Most words are short: one of up to 7 bytes is packed
+// with its length into one 64-bit key, which is the word exactly, so those
+// live in a table of plain keys, found with one multiply, one load and one
+// compare. Longer words go to a table of views, hashed and compared with a
+// few fixed-size loads.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +25,13 @@ class InsiemeParole {
 
   // Adds `parola`; true when it was not there yet.
   bool inserisci(std::string_view parola) {
+    if (parola.size() <= kCorta) {
+      const std::uint64_t chiave = chiave_corta(parola);
+      const std::size_t i = trova_corta(chiave);
+      if (corte_[i] == chiave) return false;
+      aggiungi_corta(i, chiave);
+      return true;
+    }
     const std::uint64_t h = hash(parola);
     const std::size_t i = trova(parola, h);
     if (celle_[i].parola.data() != nullptr) return false;
@@ -30,11 +40,15 @@ class InsiemeParole {
   }
 
   bool contiene(std::string_view parola) const {
+    if (parola.size() <= kCorta) {
+      const std::uint64_t chiave = chiave_corta(parola);
+      return corte_[trova_corta(chiave)] == chiave;
+    }
     return celle_[trova(parola, hash(parola))].parola.data() != nullptr;
   }
 
   void svuota();
-  std::size_t size() const { return occupate_.size(); }
+  std::size_t size() const { return occupate_.size() + occupate_corte_.size(); }
 
   static std::uint64_t hash(std::string_view parola) {
     constexpr std::uint64_t kPrimo = 0x9e3779b97f4a7c15ULL;
@@ -58,6 +72,28 @@ class InsiemeParole {
   }
 
  private:
+  static constexpr std::size_t kCorta = 7;
+
+  // The bytes of a word of up to 7 bytes, and its length in the top byte:
+  // never 0, and equal for two words only when they are equal.
+  static std::uint64_t chiave_corta(std::string_view parola) {
+    const char* p = parola.data();
+    const std::size_t n = parola.size();
+    std::uint64_t v = 0;
+    if (n >= 4) {
+      v = carica32(p) | carica32(p + n - 4) << (8 * (n - 4));
+    } else if (n > 0) {
+      v = byte(p, 0) | byte(p, n / 2) << (8 * (n / 2)) | byte(p, n - 1) << (8 * (n - 1));
+    }
+    return v | (static_cast<std::uint64_t>(n) + 1) << 56;
+  }
+
+  std::size_t trova_corta(std::uint64_t chiave) const {
+    std::size_t i = static_cast<std::size_t>((chiave * 0x9e3779b97f4a7c15ULL) >> spostamento_corte_);
+    while (corte_[i] != 0 && corte_[i] != chiave) i = (i + 1) & maschera_corte_;
+    return i;
+  }
+
   struct Cella {
     std::uint64_t hash = 0;
     std::string_view parola;  // null data(): the cell is free
@@ -106,9 +142,15 @@ class InsiemeParole {
   }
 
   void aggiungi(std::size_t i, std::string_view parola, std::uint64_t h);
+  void aggiungi_corta(std::size_t i, std::uint64_t chiave);
   void ingrandisci();
+  void ingrandisci_corte();
 
   std::vector<Cella> celle_;
   std::vector<std::size_t> occupate_;  // the cells in use, for svuota
   std::size_t maschera_;
+  std::vector<std::uint64_t> corte_;  // 0: free
+  std::vector<std::size_t> occupate_corte_;
+  std::size_t maschera_corte_;
+  int spostamento_corte_;  // 64 - log2 of the table's size
 };

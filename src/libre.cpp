@@ -1,6 +1,10 @@
 #include "libre.hpp"
 
+#include "memoria.hpp"
+
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -107,8 +111,23 @@ std::int64_t compatta(Lista& argv, std::int64_t num, Predicato&& tieni) {
   return static_cast<std::int64_t>(rimasti);
 }
 
-constexpr std::size_t kNodiPerBlocco = 8192;
-constexpr std::size_t kTestoPerBlocco = 256 * 1024;
+constexpr std::size_t kPrimaRegione = std::size_t{2} << 20;
+constexpr std::size_t kRegioneMassima = std::size_t{64} << 20;
+
+// Copies a short word with a few fixed-size moves instead of a library call.
+void copia_byte(char* destinazione, const char* origine, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(destinazione, origine, 8);
+    std::memcpy(destinazione + n - 8, origine + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(destinazione, origine, 4);
+    std::memcpy(destinazione + n - 4, origine + n - 4, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) destinazione[i] = origine[i];
+  } else {
+    std::memcpy(destinazione, origine, n);
+  }
+}
 
 }  // namespace
 
@@ -419,34 +438,35 @@ int sum_of_ascii(std::string_view buff) {
   return static_cast<int>(ascii_sum % kSecchi);
 }
 
-elemento* Archivio::nuovo_nodo() {
-  if (liberi_nodi_ == 0) {
-    blocchi_nodi_.push_back(std::make_unique_for_overwrite<elemento[]>(kNodiPerBlocco));
-    liberi_nodi_ = kNodiPerBlocco;
+Arena::~Arena() {
+  for (const Regione& regione : regioni_) free_region(regione.inizio, regione.byte);
+}
+
+char* Arena::prendi(std::size_t byte, std::size_t allineamento) {
+  const std::size_t scarto = (0 - reinterpret_cast<std::uintptr_t>(libero_)) & (allineamento - 1);
+  if (rimasti_ < scarto || rimasti_ - scarto < byte) {
+    prossima_ = prossima_ == 0 ? kPrimaRegione : std::min(prossima_ * 2, kRegioneMassima);
+    const std::size_t dimensione = std::max(prossima_, byte);
+    regioni_.reserve(regioni_.size() + 1);
+    libero_ = static_cast<char*>(allocate_region(dimensione));
+    regioni_.push_back({libero_, dimensione});
+    rimasti_ = dimensione;
+    return prendi(byte, allineamento);
   }
+  char* const preso = libero_ + scarto;
+  libero_ = preso + byte;
+  rimasti_ -= scarto + byte;
+  return preso;
+}
+
+elemento* Archivio::nuovo_nodo() {
   ++nodi_;
-  return &blocchi_nodi_.back()[kNodiPerBlocco - liberi_nodi_--];
+  return new (nodi_memoria_.prendi(sizeof(elemento), alignof(elemento))) elemento;
 }
 
 const char* Archivio::copia_parola(std::string_view parola) {
-  const std::size_t spazio_richiesto = parola.size() + 1;
-  char* destinazione;
-  if (spazio_richiesto > kTestoPerBlocco / 4) {
-    // A long word gets a block of its own, so the shared block's free tail
-    // is not thrown away.
-    blocchi_testo_.push_back(std::make_unique_for_overwrite<char[]>(spazio_richiesto));
-    destinazione = blocchi_testo_.back().get();
-  } else {
-    if (liberi_testo_ < spazio_richiesto) {
-      blocchi_testo_.push_back(std::make_unique_for_overwrite<char[]>(kTestoPerBlocco));
-      testo_libero_ = blocchi_testo_.back().get();
-      liberi_testo_ = kTestoPerBlocco;
-    }
-    destinazione = testo_libero_;
-    testo_libero_ += spazio_richiesto;
-    liberi_testo_ -= spazio_richiesto;
-  }
-  std::copy(parola.begin(), parola.end(), destinazione);
+  char* const destinazione = testo_.prendi(parola.size() + 1, 1);
+  copia_byte(destinazione, parola.data(), parola.size());
   destinazione[parola.size()] = ' ';
   byte_parole_ += parola.size();
   return destinazione;

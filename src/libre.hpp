@@ -231,8 +231,31 @@ std::string_view parola_di(const elemento& nodo);
 // The bucket of a word: the sum of the low seven bits of its bytes, modulo 53.
 int sum_of_ascii(std::string_view buff);
 
-// Storage for the nodes and the bytes of the filed words. It grows in blocks
-// and frees everything when it is destroyed; nodes never move.
+// Bump storage over memory regions from the platform layer: each region is
+// twice the last, up to a cap, so a small index stays small and a large one
+// takes few regions. Nothing moves; everything is given back at the end.
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena();
+
+  // `byte` bytes aligned to `allineamento` (a power of two).
+  char* prendi(std::size_t byte, std::size_t allineamento);
+
+ private:
+  struct Regione {
+    char* inizio;
+    std::size_t byte;
+  };
+  std::vector<Regione> regioni_;
+  char* libero_ = nullptr;
+  std::size_t rimasti_ = 0;
+  std::size_t prossima_ = 0;  // size of the next region
+};
+
+// Storage for the nodes and the bytes of the filed words; nodes never move.
 class Archivio {
  public:
   elemento* nuovo_nodo();
@@ -242,11 +265,8 @@ class Archivio {
   std::uint64_t byte_parole() const { return byte_parole_; }
 
  private:
-  std::vector<std::unique_ptr<elemento[]>> blocchi_nodi_;
-  std::size_t liberi_nodi_ = 0;
-  std::vector<std::unique_ptr<char[]>> blocchi_testo_;
-  char* testo_libero_ = nullptr;
-  std::size_t liberi_testo_ = 0;
+  Arena nodi_memoria_;
+  Arena testo_;
   std::int64_t nodi_ = 0;
   std::uint64_t byte_parole_ = 0;
 };

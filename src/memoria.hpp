@@ -1,0 +1,13 @@
+// Memory regions for the index: large blocks taken straight from the
+// operating system, which may back them with large pages, so that filing
+// millions of words costs few page faults. Part of the platform layer.
+#pragma once
+
+#include <cstddef>
+
+// A region of `bytes` bytes, zero-filled, its pages committed as they are
+// first touched. Throws std::bad_alloc when none can be had.
+void* allocate_region(std::size_t bytes);
+
+// Gives back a region from allocate_region, with the same size.
+void free_region(void* region, std::size_t bytes);
