@@ -99,7 +99,7 @@ def main():
             uscita.truncate()
             risultato = esegui([programma], cartella, (parola + "\n").encode("cp1252"), uscita)
             uscita.seek(0)
-            righe = uscita.read().count(b"\nNella pagina ") + 0
+            righe = uscita.read().count(b"\nNella pagina ")
             if righe != attese(n):
                 sys.exit(f"{cartella}: {righe} result lines for {parola}, the model says {attese(n)}")
             return risultato
@@ -151,7 +151,7 @@ def main():
         rss = picco("programma", n)
         limite = 1.3 * (c["byte_parole"] + 24 * c["nodi"]) + 16 * MIB
         print(f"| {n} | {c['byte'] / 1e6:.1f} | {t['programma']:.3f} | {t['pavimento']:.3f} | {t['troncante']:.3f} "
-              f"| {t['fts5']:.3f} | {t['programma'] / t['pavimento']:.2f} | {t['fts5'] / t['programma']:.1f} "
+              f"| {t['fts5']:.3f} | {t['programma'] / t['pavimento']:.2f} | {t['fts5'] / t['programma']:.2f} "
               f"| {n / t['programma']:,.0f} | {c['token'] / t['programma'] / 1e6:.1f} M | {rss / MIB:.0f} "
               f"| {limite / MIB:.0f} | {c['nodi']:,} | {c['byte_parole'] / 1e6:.1f} |")
         esiti.append((f"{n} pages: peak RSS {rss / MIB:.0f} MiB <= bound {limite / MIB:.0f} MiB", rss <= limite))
@@ -160,7 +160,7 @@ def main():
         r = mediana("programma", 20000) / mediana("pavimento", 20000)
         esiti.append((f"20000 pages: program / in-place floor = {r:.2f} <= 2.5", r <= 2.5))
         f = mediana("fts5", 20000) / mediana("programma", 20000)
-        esiti.append((f"20000 pages: FTS5 / program = {f:.1f} >= 4", f >= 4))
+        esiti.append((f"20000 pages: FTS5 / program = {f:.2f} >= 4", f >= 4))
         if 40000 in a.pagine:
             g = mediana("programma", 40000) / mediana("programma", 20000)
             esiti.append((f"40000 pages / 20000 pages = {g:.2f} <= 2.2", g <= 2.2))
@@ -185,10 +185,14 @@ def cpu():
 
 
 def file_system(percorso):
-    try:
-        return subprocess.run(["stat", "-f", "-c", "%T", percorso], capture_output=True, text=True).stdout.strip()
-    except OSError:
-        return "unknown file system"
+    for comando in (["findmnt", "-n", "-o", "FSTYPE", "-T", percorso], ["stat", "-f", "-c", "%T", percorso]):
+        try:
+            tipo = subprocess.run(comando, capture_output=True, text=True).stdout.strip()
+        except OSError:
+            continue
+        if tipo:
+            return tipo
+    return "unknown file system"
 
 
 if __name__ == "__main__":
