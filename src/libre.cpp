@@ -309,14 +309,40 @@ void testo_pagina(std::string_view testo, std::string& pagina) {
   // would be mispredicted): a white-space byte is written as a blank, and
   // kept only when it follows a word byte.
   unsigned spazio_prima = 1;
-  for (const char c : testo) {
+  const auto passo = [&](char c) {
     const unsigned byte = static_cast<unsigned char>(c);
     const unsigned s = kTabella.spazio[byte];
     const unsigned maschera = 0u - s;
     *scritto = static_cast<char>(byte ^ ((byte ^ ' ') & maschera));
     scritto += 1u - (s & spazio_prima);
     spazio_prima = s;
+  };
+  // Most runs of eight bytes need no change: no white space but single
+  // blanks, none of them after white space. Those are copied whole.
+  constexpr std::uint64_t kUno = 0x0101010101010101ULL;
+  constexpr std::uint64_t kBassi = 0x7f * kUno;
+  constexpr std::uint64_t kAlti = 0x80 * kUno;
+  const char* p = testo.data();
+  const char* const fine = p + testo.size();
+  for (; fine - p >= 8; p += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    const std::uint64_t b = x ^ (0x20 * kUno);
+    const std::uint64_t blank = ~(((b & kBassi) + kBassi) | b | kBassi);  // top bit of every blank
+    // Top bit of every byte from 9 to 13: tab, line feed, vertical tab,
+    // form feed, carriage return.
+    const std::uint64_t bassi = x & kBassi;
+    const std::uint64_t altri = ((127 + 14) * kUno - bassi) & ~x & (bassi + (127 - 8) * kUno) & kAlti;
+    const std::uint64_t doppi = blank & ((blank << 8) | (spazio_prima != 0 ? 0x80u : 0u));
+    if ((altri | doppi) == 0) {
+      std::memcpy(scritto, p, 8);
+      scritto += 8;
+      spazio_prima = static_cast<unsigned>(blank >> 63);
+    } else {
+      for (int k = 0; k < 8; ++k) passo(p[k]);
+    }
   }
+  for (; p < fine; ++p) passo(*p);
   if (spazio_prima == 0) *scritto++ = ' ';
   pagina.resize(static_cast<std::size_t>(scritto - inizio));
 }

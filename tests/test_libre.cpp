@@ -340,6 +340,15 @@ TEST_F(TestoPagina, IsTheWordsEachFollowedByOneBlank) {
       {" \t\n\v\f\r", ""},
       {"a\0b \x1A\xE0"s, "a\0b \x1A\xE0 "s},
       {"uno", "uno "},
+      // Already a page text but for one byte: a leading form feed, a
+      // closing blank missing, a doubled blank, a tab among single blanks.
+      {"\funo due ", "uno due "},
+      {"uno due", "uno due "},
+      {"otto byt  e poi ancora ", "otto byt e poi ancora "},
+      {"sette b  otto ", "sette b otto "},
+      {"una riga di parole\tcon un tab e blank singoli ", "una riga di parole con un tab e blank singoli "},
+      // Bytes whose low seven bits are white space are word bytes.
+      {"\x89\x8a\x8b\x8c\x8d\xa0\x89\x8a\x8b\x8c x", "\x89\x8a\x8b\x8c\x8d\xa0\x89\x8a\x8b\x8c x "},
   };
   ASSERT_EQ(kEsempioPagina.size(), 28u);
   for (const Caso& caso : casi) {
