@@ -180,12 +180,12 @@ void controlla_indice(Verifica& v, const Indice& indice, const std::vector<Parol
       const std::string parola(parola_di(*nodo));
       v.controlla(modello::secchio(parola) == static_cast<int>(b),
                   [&] { return "word " + mostra(parola) + " in chain " + std::to_string(b); });
-      const auto inserita = ultima_pagina.emplace(parola, nodo->inf);
-      const auto prima = inserita.first;
-      v.controlla(inserita.second || prima->second > nodo->inf, [&] {
+      const auto [posto, nuova] = ultima_pagina.emplace(parola, nodo->inf);
+      const bool scende = nuova || posto->second > nodo->inf;
+      v.controlla(scende, [&] {
         return "chain " + std::to_string(b) + ": pages of " + mostra(parola) + " do not strictly descend";
       });
-      inserita.first->second = nodo->inf;
+      posto->second = nodo->inf;
       catena.emplace_back(nodo->inf, parola);
       if (catena.size() > attese[b].size()) break;
     }
