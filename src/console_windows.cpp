@@ -13,8 +13,7 @@ namespace {
 
 // The console's input, opened by its own name: standard input may be a file
 // or a pipe while the process still has a console. Invalid when the process
-// has none (started detached, by a service, with its input and output
-// redirected by a parent without a console).
+// has none (started detached, or by a service).
 HANDLE apri_ingresso_console() {
   return CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                      OPEN_EXISTING, 0, nullptr);
