@@ -31,7 +31,7 @@ std::string completo(const std::string& risultato) { return kPrompt + risultato 
 // sanitized program needs to start, plus a generous multiple of the input.
 // The copies of a page, its token list, the duplicate filter's table and
 // the filed words stay well inside it (a page of 300,000 words on one line,
-// 2.6 MB, peaks near 100 MiB); a cost quadratic in the input, or a buffer
+// 2.3 MB, peaks under 100 MiB); a cost quadratic in the input, or a buffer
 // kept per page, does not.
 long limite_kib(std::size_t byte) { return 64 * 1024 + static_cast<long>(byte / 1024) * 48; }
 
