@@ -3,6 +3,7 @@
 #include "memoria.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -458,9 +459,53 @@ std::string_view parola_di(const elemento& nodo) {
   return {nodo.parola, static_cast<std::size_t>(fine - nodo.parola)};
 }
 
+namespace {
+
+std::uint64_t carica64(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+std::uint64_t carica32(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The sum of the low seven bits of the eight bytes of `v`.
+std::uint64_t somma_bassi(std::uint64_t v) {
+  constexpr std::uint64_t kPari = 0x00FF00FF00FF00FFULL;
+  v &= 0x7F7F7F7F7F7F7F7FULL;
+  v = (v & kPari) + ((v >> 8) & kPari);  // four sums of two bytes, each below 256
+  return (v * 0x0001000100010001ULL) >> 48;
+}
+
+// The bytes of a word of up to 8 bytes in one integer, the rest 0, from a
+// few loads that stay inside the word.
+std::uint64_t byte_corti(const char* p, std::size_t n) {
+  if (n >= 4) return carica32(p) | carica32(p + n - 4) << (8 * (n - 4));
+  if (n == 0) return 0;
+  const auto b = [p](std::size_t i) -> std::uint64_t { return static_cast<unsigned char>(p[i]); };
+  return b(0) | b(n / 2) << (8 * (n / 2)) | b(n - 1) << (8 * (n - 1));
+}
+
+}  // namespace
+
 int sum_of_ascii(std::string_view buff) {
+  const char* p = buff.data();
+  const std::size_t n = buff.size();
   std::uint64_t ascii_sum = 0;
-  for (char c : buff) ascii_sum += static_cast<unsigned char>(c) & 0x7Fu;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time; the last, partial group is loaded ending at the
+    // word's end and the bytes already counted are shifted out.
+    if (n <= 8) return static_cast<int>(somma_bassi(byte_corti(p, n)) % kSecchi);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) ascii_sum += somma_bassi(carica64(p + i));
+    if (i < n) ascii_sum += somma_bassi(carica64(p + n - 8) >> (8 * (8 - (n - i))));
+  } else {
+    for (char c : buff) ascii_sum += static_cast<unsigned char>(c) & 0x7Fu;
+  }
   return static_cast<int>(ascii_sum % kSecchi);
 }
 
