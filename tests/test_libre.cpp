@@ -825,6 +825,25 @@ TEST(SumOfAscii, WorkedValues) {
   }
 }
 
+// The sum is taken several bytes at a time: every length and every start
+// within a buffer, so that no byte is counted twice or left out at a
+// group's edges, and no byte next to the word is counted.
+TEST(SumOfAscii, EqualsTheByteByByteSumAtEveryLengthAndOffset) {
+  std::string buffer(64, '\0');
+  for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<char>(0x5B * i + 0x11);
+  const auto somma_semplice = [](std::string_view parola) {
+    unsigned somma = 0;
+    for (char c : parola) somma += static_cast<unsigned char>(c) & 0x7Fu;
+    return static_cast<int>(somma % 53);
+  };
+  for (std::size_t inizio = 0; inizio < 9; ++inizio) {
+    for (std::size_t n = 0; inizio + n <= buffer.size(); ++n) {
+      const std::string_view parola(buffer.data() + inizio, n);
+      EXPECT_EQ(sum_of_ascii(parola), somma_semplice(parola)) << "start " << inizio << ", length " << n;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Index
 // ---------------------------------------------------------------------------
