@@ -13,7 +13,8 @@ InsiemeParole::InsiemeParole()
       spostamento_corte_(64 - kBitCorteIniziali) {}
 
 void InsiemeParole::aggiungi_corta(std::size_t i, std::uint64_t chiave) {
-  if ((occupate_corte_.size() + 1) * 2 > corte_.size()) {
+  // Most tokens are short words: a sparser table for them pays in probes.
+  if ((occupate_corte_.size() + 1) * 4 > corte_.size()) {
     ingrandisci_corte();
     i = trova_corta(chiave);
   }

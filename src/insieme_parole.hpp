@@ -1,9 +1,11 @@
 // InsiemeParole: a set of words compared byte for byte, for the filters.
 //
-// Open addressing with linear probing over a power-of-two table kept at most
-// half full. It holds views, not copies: the bytes must outlive the set's use
-// of them. `svuota` costs as much as the words inserted since the last one,
-// not the table's size, so one set serves page after page.
+// Open addressing with linear probing over power-of-two tables: the table of
+// short words kept at most a quarter full, so that nearly every lookup ends
+// at its first cell, the table of longer words at most half full. It holds
+// views, not copies: the bytes must outlive the set's use of them. `svuota`
+// costs as much as the words inserted since the last one, not the table's
+// size, so one set serves page after page.
 //
 // Lookups run once or twice for every token of every page, so the hash and
 // the probe are inline. Most words are short: one of up to 7 bytes is packed
