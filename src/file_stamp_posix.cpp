@@ -6,18 +6,6 @@
 
 #include "file_stamp.hpp"
 
-std::FILE* apri_file(const std::string& file_name, ModoFile modo) {
-  switch (modo) {
-    case ModoFile::lettura:
-      return std::fopen(file_name.c_str(), "rb");
-    case ModoFile::aggiornamento:
-      return std::fopen(file_name.c_str(), "r+b");
-    case ModoFile::creazione:
-      return std::fopen(file_name.c_str(), "wb");
-  }
-  return nullptr;
-}
-
 bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza) {
   if (lunghezza > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
   return truncate(file_name.c_str(), static_cast<off_t>(lunghezza)) == 0;

@@ -38,18 +38,6 @@ HANDLE apri_per_informazioni(const std::string& file_name) {
 
 }  // namespace
 
-std::FILE* apri_file(const std::string& file_name, ModoFile modo) {
-  switch (modo) {
-    case ModoFile::lettura:
-      return std::fopen(file_name.c_str(), "rb");
-    case ModoFile::aggiornamento:
-      return std::fopen(file_name.c_str(), "r+b");
-    case ModoFile::creazione:
-      return std::fopen(file_name.c_str(), "wb");
-  }
-  return nullptr;
-}
-
 bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza) {
   if (lunghezza > static_cast<std::uint64_t>(std::numeric_limits<__int64>::max())) return false;
   const int descrittore = _open(file_name.c_str(), _O_WRONLY | _O_BINARY);
