@@ -150,3 +150,14 @@ class Processo {
 Esito esegui(const Cartella& cartella, std::string_view ingresso = {}, bool chiudi_ingresso = true);
 
 }  // namespace programma
+
+// The program's console texts, as the tests expect them byte for byte.
+namespace programma::testi {
+inline const std::string kPrompt = "Inserisci una parola da ricercare\n";
+inline const std::string kChiusura = "\nPremi un tasto per uscire\n";
+inline const std::string kElencoMancante = "Il file contenente l'elenco dei file non esiste\n";
+inline const std::string kDizionarioMancante = "Non trovo il file dizionario.txt.\n";
+inline const std::string kErroreApertura = "\nCi sono stati degli errori nell' aprire il file in scrittura\n";
+inline const std::string kErroreChiusura = "\nCi sono stati degli errori nel chiudere il file in scrittura\n";
+inline const std::string kElencoIlleggibile = "Non esiste il file\n";
+}  // namespace programma::testi

@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace programma::testi;
+
 using namespace std::chrono_literals;
 using programma::Avvio;
 using programma::Cartella;
@@ -23,8 +25,6 @@ using programma::descrivi;
 using programma::Esito;
 using programma::Processo;
 
-const std::string kPrompt = "Inserisci una parola da ricercare\n";
-const std::string kChiusura = "\nPremi un tasto per uscire\n";
 const std::string kRisultato = kPrompt + "Nella pagina a.txt abbiamo sole\n" + kChiusura;
 
 bool stesse_impostazioni(const termios& a, const termios& b) {

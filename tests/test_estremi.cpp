@@ -13,11 +13,11 @@
 
 namespace {
 
+using namespace programma::testi;
+
 using programma::Cartella;
 using programma::File;
 
-const std::string kPrompt = "Inserisci una parola da ricercare\n";
-const std::string kChiusura = "\nPremi un tasto per uscire\n";
 
 std::string riga(const std::string& pagina, const std::string& parola) {
   return "Nella pagina " + pagina + " abbiamo " + parola + "\n";

@@ -14,17 +14,14 @@
 
 namespace {
 
+using namespace programma::testi;
+
 using namespace std::chrono_literals;
 using programma::Cartella;
 using programma::descrivi;
 using programma::Esito;
 using programma::Processo;
 
-const std::string kPrompt = "Inserisci una parola da ricercare\n";
-const std::string kChiusura = "\nPremi un tasto per uscire\n";
-const std::string kDizionarioMancante = "Non trovo il file dizionario.txt.\n";
-const std::string kElencoIlleggibile = "Non esiste il file\n";
-const std::string kErroreChiusura = "\nCi sono stati degli errori nel chiudere il file in scrittura\n";
 
 std::string riga(const std::string& pagina, const std::string& parola) {
   return "Nella pagina " + pagina + " abbiamo " + parola + "\n";
