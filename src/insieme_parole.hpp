@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_parola.hpp"
+
 class InsiemeParole {
  public:
   InsiemeParole();
@@ -79,15 +81,7 @@ class InsiemeParole {
   // The bytes of a word of up to 7 bytes, and its length in the top byte:
   // never 0, and equal for two words only when they are equal.
   static std::uint64_t chiave_corta(std::string_view parola) {
-    const char* p = parola.data();
-    const std::size_t n = parola.size();
-    std::uint64_t v = 0;
-    if (n >= 4) {
-      v = carica32(p) | carica32(p + n - 4) << (8 * (n - 4));
-    } else if (n > 0) {
-      v = byte(p, 0) | byte(p, n / 2) << (8 * (n / 2)) | byte(p, n - 1) << (8 * (n - 1));
-    }
-    return v | (static_cast<std::uint64_t>(n) + 1) << 56;
+    return byte_corti(parola.data(), parola.size()) | (static_cast<std::uint64_t>(parola.size()) + 1) << 56;
   }
 
   std::size_t trova_corta(std::uint64_t chiave) const {
@@ -101,16 +95,6 @@ class InsiemeParole {
     std::string_view parola;  // null data(): the cell is free
   };
 
-  static std::uint64_t carica64(const char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-  }
-  static std::uint64_t carica32(const char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-  }
   static std::uint64_t byte(const char* p, std::size_t i) { return static_cast<unsigned char>(p[i]); }
   static std::uint64_t mescola(std::uint64_t h) {
     h ^= h >> 32;

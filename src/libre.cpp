@@ -1,5 +1,6 @@
 #include "libre.hpp"
 
+#include "byte_parola.hpp"
 #include "memoria.hpp"
 
 #include <algorithm>
@@ -219,20 +220,26 @@ bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
   return imposta_lunghezza(file_name_, testo.size());
 }
 
-std::int64_t n_parole(const std::string& file_name) {
+namespace {
+
+// The word count of the file, or nothing after the message that it cannot
+// be read.
+std::optional<std::int64_t> conta_o_segnala(const std::string& file_name) {
   const auto conteggio = conta_parole_file(file_name);
-  if (conteggio) return *conteggio;
-  std::fputs("Non esiste il file\n", stdout);
-  return 0;
+  if (!conteggio) std::fputs("Non esiste il file\n", stdout);
+  return conteggio;
 }
+
+}  // namespace
+
+std::int64_t n_parole(const std::string& file_name) { return conta_o_segnala(file_name).value_or(0); }
 
 std::int64_t ContaParole::conta() {
   const auto timbro = file_stamp(file_name_);
   if (timbro && timbro_ && *timbro == *timbro_) return conteggio_;
-  const auto conteggio = conta_parole_file(file_name_);
+  const auto conteggio = conta_o_segnala(file_name_);
   if (!conteggio) {
     timbro_.reset();
-    std::fputs("Non esiste il file\n", stdout);
     return conteggio_ = 0;
   }
   // The stamp was taken before the reading: a change made during it shows
@@ -271,36 +278,7 @@ std::string testo_pagina(std::string_view testo) {
   return pagina;
 }
 
-namespace {
-
-// Whether `testo` is a page text already: single blanks only, each after a
-// word byte, and a blank at the end. Then it is its own page text. The
-// scratch file read back is one; the test is a loop the compiler turns into
-// vector code.
-bool gia_testo_pagina(std::string_view testo) {
-  if (testo.empty()) return true;
-  const auto* const byte = reinterpret_cast<const unsigned char*>(testo.data());
-  const std::size_t n = testo.size();
-  if (byte[0] == ' ' || byte[n - 1] != ' ') return false;
-  // tab, line feed, vertical tab, form feed, carriage return; the first
-  // byte too, which no blank precedes.
-  const auto altro_spazio = [](unsigned c) -> unsigned { return (c - 9u) < 5u; };
-  unsigned errori = altro_spazio(byte[0]);
-  for (std::size_t i = 1; i < n; ++i) {
-    const unsigned c = byte[i];
-    const unsigned due_blank = (c == ' ') & (byte[i - 1] == ' ');
-    errori |= altro_spazio(c) | due_blank;
-  }
-  return errori == 0;
-}
-
-}  // namespace
-
 void testo_pagina(std::string_view testo, std::string& pagina) {
-  if (gia_testo_pagina(testo)) {
-    pagina.assign(testo);
-    return;
-  }
   // Every word but the last is followed by at least one white-space byte,
   // so the page text is at most one byte longer than the file.
   pagina.resize(testo.size() + 1);
@@ -461,33 +439,12 @@ std::string_view parola_di(const elemento& nodo) {
 
 namespace {
 
-std::uint64_t carica64(const char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-std::uint64_t carica32(const char* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
 // The sum of the low seven bits of the eight bytes of `v`.
 std::uint64_t somma_bassi(std::uint64_t v) {
   constexpr std::uint64_t kPari = 0x00FF00FF00FF00FFULL;
   v &= 0x7F7F7F7F7F7F7F7FULL;
   v = (v & kPari) + ((v >> 8) & kPari);  // four sums of two bytes, each below 256
   return (v * 0x0001000100010001ULL) >> 48;
-}
-
-// The bytes of a word of up to 8 bytes in one integer, the rest 0, from a
-// few loads that stay inside the word.
-std::uint64_t byte_corti(const char* p, std::size_t n) {
-  if (n >= 4) return carica32(p) | carica32(p + n - 4) << (8 * (n - 4));
-  if (n == 0) return 0;
-  const auto b = [p](std::size_t i) -> std::uint64_t { return static_cast<unsigned char>(p[i]); };
-  return b(0) | b(n / 2) << (8 * (n / 2)) | b(n - 1) << (8 * (n - 1));
 }
 
 }  // namespace

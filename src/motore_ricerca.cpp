@@ -6,6 +6,7 @@
 // before every read of standard input and before the key wait. A run that
 // ends on a failure, or whose output could not all be written, exits with
 // status 1; a complete run exits with status 0.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
