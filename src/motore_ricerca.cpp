@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archiviatore.hpp"
 #include "console.hpp"
 #include "libre.hpp"
 
@@ -85,7 +86,7 @@ NomiIndicizzati costruisci_indice(Indice& indice) {
 
   ContaParole conta_pagine(kElenco);
   Dizionario dizionario;
-  InsiemeParole visti;
+  Archiviatore archiviatore(indice);
   Lista argv;
   std::string testo;
   std::string html;
@@ -103,11 +104,12 @@ NomiIndicizzati costruisci_indice(Indice& indice) {
     scrivi_sito(buff, testo);
     std::int64_t token = parser(argv, html);
     token = make_dictionary(argv, token, dizionario);
-    confronta(argv, token, visti);
-    archivia_pagina(indice, argv, contatore);
+    // The duplicate filter and the filing, on the archiver's thread.
+    archiviatore.archivia(contatore, argv, token, html);
     nomi.push_back(buff);
     progresso.aggiorna(contatore, pagine);
   }
+  archiviatore.concludi();
   progresso.cancella();
   return nomi;
 }
