@@ -52,7 +52,7 @@ struct Corpus {
       token += taglia_token(testi.back(), lista);
     }
     for (std::size_t r = 0; r < kParoleVuote; ++r) dizionario += parole[r] + "\n";
-    for (std::size_t r = 0; r < kParoleVuote; ++r) vuote.inserisci(parole[r]);
+    vuote = insieme_parole_vuote(dizionario);
   }
 };
 
@@ -81,29 +81,36 @@ BENCHMARK(TestoPagina);
 void Tokenizer(benchmark::State& state) {
   const Corpus& c = corpus();
   Lista vet;
+  Chiavi chiavi;
   for (auto _ : state) {
-    for (const std::string& testo : c.testi) benchmark::DoNotOptimize(taglia_token(testo, vet));
+    for (const std::string& testo : c.testi) benchmark::DoNotOptimize(taglia_token(testo, vet, chiavi));
   }
   riporta(state, kPagine);
 }
 BENCHMARK(Tokenizer);
 
+// A page's cut list and its keys.
+struct Tagliata {
+  Lista lista;
+  Chiavi chiavi;
+  std::int64_t num() const { return static_cast<std::int64_t>(lista.size() - 1); }
+};
+
 // The filters work in place, so each round starts from the cut lists.
-std::vector<Lista> liste_tagliate() {
-  std::vector<Lista> liste(kPagine);
-  for (std::size_t k = 0; k < kPagine; ++k) taglia_token(corpus().testi[k], liste[k]);
+std::vector<Tagliata> liste_tagliate() {
+  std::vector<Tagliata> liste(kPagine);
+  for (std::size_t k = 0; k < kPagine; ++k) taglia_token(corpus().testi[k], liste[k].lista, liste[k].chiavi);
   return liste;
 }
 
 void FiltroParoleVuote(benchmark::State& state) {
   const Corpus& c = corpus();
-  const std::vector<Lista> originali = liste_tagliate();
-  Lista lista;
+  const std::vector<Tagliata> originali = liste_tagliate();
+  Tagliata pagina;
   for (auto _ : state) {
-    for (const Lista& originale : originali) {
-      lista = originale;
-      benchmark::DoNotOptimize(
-          filtra_parole_vuote(lista, static_cast<std::int64_t>(originale.size() - 1), c.vuote));
+    for (const Tagliata& originale : originali) {
+      pagina = originale;
+      benchmark::DoNotOptimize(filtra_parole_vuote(pagina.lista, originale.num(), c.vuote, pagina.chiavi));
     }
   }
   riporta(state, kPagine);
@@ -111,13 +118,13 @@ void FiltroParoleVuote(benchmark::State& state) {
 BENCHMARK(FiltroParoleVuote);
 
 void FiltroRipetute(benchmark::State& state) {
-  const std::vector<Lista> originali = liste_tagliate();
+  const std::vector<Tagliata> originali = liste_tagliate();
   InsiemeParole visti;
-  Lista lista;
+  Tagliata pagina;
   for (auto _ : state) {
-    for (const Lista& originale : originali) {
-      lista = originale;
-      benchmark::DoNotOptimize(confronta(lista, static_cast<std::int64_t>(originale.size() - 1), visti));
+    for (const Tagliata& originale : originali) {
+      pagina = originale;
+      benchmark::DoNotOptimize(confronta(pagina.lista, originale.num(), visti, pagina.chiavi));
     }
   }
   riporta(state, kPagine);
@@ -128,16 +135,16 @@ BENCHMARK(FiltroRipetute);
 // clock, every few thousand pages.
 void Archiviazione(benchmark::State& state) {
   const Corpus& c = corpus();
-  std::vector<Lista> liste = liste_tagliate();
+  std::vector<Tagliata> liste = liste_tagliate();
   InsiemeParole visti;
-  for (Lista& lista : liste) {
-    const auto n = filtra_parole_vuote(lista, static_cast<std::int64_t>(lista.size() - 1), c.vuote);
-    confronta(lista, n, visti);
+  for (Tagliata& pagina : liste) {
+    const auto n = filtra_parole_vuote(pagina.lista, pagina.num(), c.vuote, pagina.chiavi);
+    confronta(pagina.lista, n, visti, pagina.chiavi);
   }
   auto indice = std::make_unique<Indice>();
   std::int64_t pagina = 0;
   for (auto _ : state) {
-    for (const Lista& lista : liste) archivia_pagina(*indice, lista, ++pagina);
+    for (const Tagliata& filtrata : liste) archivia_pagina(*indice, filtrata.lista, filtrata.chiavi, ++pagina);
     if (pagina % 4096 == 0) {
       state.PauseTiming();
       indice = std::make_unique<Indice>();
@@ -154,16 +161,17 @@ void PercorsoIntero(benchmark::State& state) {
   const Corpus& c = corpus();
   std::string html;
   Lista argv;
+  Chiavi chiavi;
   InsiemeParole visti;
   auto indice = std::make_unique<Indice>();
   std::int64_t pagina = 0;
   for (auto _ : state) {
     for (const std::string& testo : c.pagine) {
       testo_pagina(testo, html);
-      std::int64_t token = taglia_token(html, argv);
-      token = filtra_parole_vuote(argv, token, c.vuote);
-      confronta(argv, token, visti);
-      archivia_pagina(*indice, argv, ++pagina);
+      std::int64_t token = taglia_token(html, argv, chiavi);
+      token = filtra_parole_vuote(argv, token, c.vuote, chiavi);
+      confronta(argv, token, visti, chiavi);
+      archivia_pagina(*indice, argv, chiavi, ++pagina);
     }
     if (pagina % 4096 == 0) {
       state.PauseTiming();

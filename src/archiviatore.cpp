@@ -44,10 +44,11 @@ Archiviatore::~Archiviatore() {
 }
 
 void Archiviatore::archivia_lotto(Lotto& lotto) {
-  confronta(lotto.argv, lotto.token, visti_);
-  archivia_pagina(indice_, lotto.argv, lotto.pagina);
+  confronta(lotto.argv, lotto.token, visti_, lotto.chiavi);
+  archivia_pagina(indice_, lotto.argv, lotto.chiavi, lotto.pagina);
   libera_se_grande(lotto.html, kTestoTenuto);
   libera_se_grande(lotto.argv, kVociTenute);
+  libera_se_grande(lotto.chiavi, kVociTenute);
 }
 
 bool Archiviatore::posto_libero(std::size_t byte) const {
@@ -66,10 +67,16 @@ void Archiviatore::rilancia_errore() {
 }
 
 void Archiviatore::archivia(std::int64_t pagina, Lista& argv, std::int64_t token, std::string& html) {
+  Chiavi chiavi = chiavi_di(argv, token);
+  archivia(pagina, argv, chiavi, token, html);
+}
+
+void Archiviatore::archivia(std::int64_t pagina, Lista& argv, Chiavi& chiavi, std::int64_t token, std::string& html) {
   if (!thread_.joinable()) {
-    Lotto lotto{pagina, token, std::move(argv), std::move(html)};
+    Lotto lotto{pagina, token, std::move(argv), std::move(chiavi), std::move(html)};
     archivia_lotto(lotto);
     argv = std::move(lotto.argv);
+    chiavi = std::move(lotto.chiavi);
     html = std::move(lotto.html);
     return;
   }
@@ -85,6 +92,7 @@ void Archiviatore::archivia(std::int64_t pagina, Lista& argv, std::int64_t token
   lotto.pagina = pagina;
   lotto.token = token;
   lotto.argv.swap(argv);
+  lotto.chiavi.swap(chiavi);
   const char* const testo = html.data();
   lotto.html.swap(html);
   // A short text lives inside the string object itself, so the swap moved

@@ -34,9 +34,11 @@ class Archiviatore {
   ~Archiviatore();
 
   // Hands over page `pagina`: its word list `argv` after the stop-word
-  // filter, with `token` words, and the page text `html` the words point
-  // into. Takes both, and gives back storage to reuse for the next page.
-  // Waits while too much is queued; rethrows a failure of the thread.
+  // filter, with `token` words, their keys `chiavi`, and the page text
+  // `html` the words point into. Takes all three, and gives back storage to
+  // reuse for the next page. Waits while too much is queued; rethrows a
+  // failure of the thread.
+  void archivia(std::int64_t pagina, Lista& argv, Chiavi& chiavi, std::int64_t token, std::string& html);
   void archivia(std::int64_t pagina, Lista& argv, std::int64_t token, std::string& html);
 
   // Waits until every page handed over is filed; rethrows a failure of the
@@ -48,6 +50,7 @@ class Archiviatore {
     std::int64_t pagina = 0;
     std::int64_t token = 0;
     Lista argv;
+    Chiavi chiavi;
     std::string html;
     std::size_t byte = 0;  // of html when it was queued
   };

@@ -1,68 +1,61 @@
 #include "insieme_parole.hpp"
 
 namespace {
-constexpr std::size_t kCelleIniziali = 1024;
-constexpr int kBitCorteIniziali = 10;
+constexpr int kBitIniziali = 10;
 }
 
 InsiemeParole::InsiemeParole()
-    : celle_(kCelleIniziali),
-      maschera_(kCelleIniziali - 1),
-      corte_(std::size_t{1} << kBitCorteIniziali),
-      maschera_corte_((std::size_t{1} << kBitCorteIniziali) - 1),
-      spostamento_corte_(64 - kBitCorteIniziali) {}
+    : chiavi_(std::size_t{1} << kBitIniziali),
+      parole_(chiavi_.size() + 1),
+      occupate_(chiavi_.size() / 4 + 1),
+      maschera_(chiavi_.size() - 1),
+      spostamento_(64 - kBitIniziali) {}
 
-void InsiemeParole::aggiungi_corta(std::size_t i, std::uint64_t chiave) {
-  // Most tokens are short words: a sparser table for them pays in probes.
-  if ((occupate_corte_.size() + 1) * 4 > corte_.size()) {
-    ingrandisci_corte();
-    i = trova_corta(chiave);
-  }
-  corte_[i] = chiave;
-  occupate_corte_.push_back(i);
-}
-
-void InsiemeParole::ingrandisci_corte() {
-  std::vector<std::uint64_t> vecchie(corte_.size() * 2);
-  vecchie.swap(corte_);
-  maschera_corte_ = corte_.size() - 1;
-  --spostamento_corte_;
-  occupate_corte_.clear();
-  for (const std::uint64_t chiave : vecchie) {
-    if (chiave == 0) continue;
-    const std::size_t i = trova_corta(chiave);
-    corte_[i] = chiave;
-    occupate_corte_.push_back(i);
+std::size_t InsiemeParole::trova(std::string_view parola, std::uint64_t chiave, std::size_t i) const {
+  for (;; i = (i + 1) & maschera_) {
+    const std::uint64_t cella = chiavi_[i];
+    if (cella == 0) return i;
+    if (cella == chiave && (corta(chiave) || parole_[i] == parola)) return i;
   }
 }
 
-void InsiemeParole::aggiungi(std::size_t i, std::string_view parola, std::uint64_t h) {
-  if ((occupate_.size() + 1) * 2 > celle_.size()) {
-    ingrandisci();
-    i = trova(parola, h);
-  }
-  // A word is never empty, but its view may be: keep a non-null data() so
-  // the cell reads as taken.
-  celle_[i] = {h, parola.data() != nullptr ? parola : std::string_view("", 0)};
-  occupate_.push_back(i);
+bool InsiemeParole::inserisci_oltre(std::string_view parola, std::uint64_t chiave, std::size_t i) {
+  i = trova(parola, chiave, i);
+  if (chiavi_[i] != 0) return false;
+  chiavi_[i] = chiave;
+  if (!corta(chiave)) parole_[i] = parola;
+  occupate_[usate_++] = i;
+  return true;
 }
 
 void InsiemeParole::svuota() {
-  for (std::size_t i : occupate_) celle_[i] = Cella{};
-  occupate_.clear();
-  for (std::size_t i : occupate_corte_) corte_[i] = 0;
-  occupate_corte_.clear();
+  for (std::size_t k = 0; k < usate_; ++k) chiavi_[occupate_[k]] = 0;
+  usate_ = 0;
 }
 
-void InsiemeParole::ingrandisci() {
-  std::vector<Cella> vecchie(celle_.size() * 2);
-  vecchie.swap(celle_);
-  maschera_ = celle_.size() - 1;
-  occupate_.clear();
-  for (const Cella& cella : vecchie) {
-    if (cella.parola.data() == nullptr) continue;
-    const std::size_t i = trova(cella.parola, cella.hash);
-    celle_[i] = cella;
-    occupate_.push_back(i);
+void InsiemeParole::ingrandisci(std::size_t necessarie) {
+  std::size_t celle = chiavi_.size();
+  int spostamento = spostamento_;
+  while (necessarie * 4 > celle) {
+    celle *= 2;
+    --spostamento;
+  }
+  std::vector<std::uint64_t> chiavi(celle);
+  std::vector<std::string_view> parole(celle + 1);
+  std::vector<std::size_t> occupate(celle / 4 + 1);
+  chiavi.swap(chiavi_);
+  parole.swap(parole_);
+  occupate.swap(occupate_);
+  maschera_ = celle - 1;
+  spostamento_ = spostamento;
+  // The keys in the set are all different: each goes to the first free cell
+  // of its probe.
+  for (std::size_t k = 0; k < usate_; ++k) {
+    const std::size_t vecchia = occupate[k];
+    std::size_t i = posto(chiavi[vecchia]);
+    while (chiavi_[i] != 0) i = (i + 1) & maschera_;
+    chiavi_[i] = chiavi[vecchia];
+    parole_[i] = parole[vecchia];
+    occupate_[k] = i;
   }
 }

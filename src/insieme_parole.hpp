@@ -1,23 +1,30 @@
 // InsiemeParole: a set of words compared byte for byte, for the filters.
 //
-// Open addressing with linear probing over power-of-two tables: the table of
-// short words kept at most a quarter full, so that nearly every lookup ends
-// at its first cell, the table of longer words at most half full. It holds
-// views, not copies: the bytes must outlive the set's use of them. `svuota`
-// costs as much as the words inserted since the last one, not the table's
-// size, so one set serves page after page.
+// Every word has a 64-bit key, never 0. A word of up to 7 bytes is its key:
+// its bytes from the low byte and its length plus one in the top byte. A
+// longer word's key is 56 bits of its hash under a top byte of 0xFF, so it
+// never equals a short word's key; two long words with equal keys are told
+// apart by their bytes. The tokenizer computes each token's key once, and
+// both filters and the filing use it.
 //
-// Lookups run once or twice for every token of every page, so the hash and
-// the probe are inline. Most words are short: one of up to 7 bytes is packed
-// with its length into one 64-bit key, which is the word exactly, so those
-// live in a table of plain keys, found with one multiply, one load and one
-// compare. Longer words go to a table of views, hashed and compared with a
-// few fixed-size loads.
+// Open addressing with linear probing over one power-of-two table of keys
+// (0: free), kept at most a quarter full, so that nearly every lookup ends
+// at its first cell; beside it, the views of the long words, read only to
+// compare their bytes. The set holds views, not copies: the bytes must
+// outlive the set's use of them. `svuota` costs as much as the words
+// inserted since the last one, not the table's size, so one set serves page
+// after page.
+//
+// Lookups run once or twice for every token of every page, and whether the
+// word is there is as good as random: for a short word whose first cell is
+// free or holds its key, the answer is that comparison, with no branch on
+// it. Only a taken cell of another key, or a long word, goes further.
 #pragma once
 
+#include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -25,34 +32,96 @@
 
 class InsiemeParole {
  public:
+  static constexpr std::size_t kCorta = 7;  // longest word that is its own key
+  static constexpr std::uint64_t kLunga = std::uint64_t{0xFF} << 56;
+
   InsiemeParole();
 
-  // Adds `parola`; true when it was not there yet.
-  bool inserisci(std::string_view parola) {
-    if (parola.size() <= kCorta) {
-      const std::uint64_t chiave = chiave_corta(parola);
-      const std::size_t i = trova_corta(chiave);
-      if (corte_[i] == chiave) return false;
-      aggiungi_corta(i, chiave);
-      return true;
-    }
-    const std::uint64_t h = hash(parola);
-    const std::size_t i = trova(parola, h);
-    if (celle_[i].parola.data() != nullptr) return false;
-    aggiungi(i, parola, h);
-    return true;
+  // The key of `parola`, for any view (the null view is the empty word).
+  static std::uint64_t chiave(std::string_view parola) {
+    const std::size_t n = parola.size();
+    if (n <= kCorta) return chiave_corta(byte_corti(parola.data(), n), n);
+    return (hash(parola) >> 8) | kLunga;
+  }
+  // The key of a word of `n` <= 7 bytes, given its bytes from the low byte.
+  static std::uint64_t chiave_corta(std::uint64_t byte, std::size_t n) {
+    return byte | (static_cast<std::uint64_t>(n) + 1) << 56;
+  }
+  static bool corta(std::uint64_t chiave) { return chiave < kLunga; }
+
+  // Adds `parola`, whose key is `chiave`; true when it was not there yet.
+  bool inserisci(std::string_view parola, std::uint64_t chiave) { return Inserimenti(*this, 1)(parola, chiave); }
+  bool inserisci(std::string_view parola) { return inserisci(parola, chiave(parola)); }
+
+  bool contiene(std::string_view parola, std::uint64_t chiave) const {
+    const std::size_t i = posto(chiave);
+    const std::uint64_t cella = chiavi_[i];
+    if (decisa(cella, chiave)) return cella == chiave;
+    return chiavi_[trova(parola, chiave, i)] != 0;
+  }
+  bool contiene(std::string_view parola) const { return contiene(parola, chiave(parola)); }
+
+  // Makes room for `altre` more words with the table kept a quarter full.
+  void riserva(std::size_t altre) {
+    if ((usate_ + altre) * 4 > chiavi_.size()) ingrandisci(usate_ + altre);
   }
 
-  bool contiene(std::string_view parola) const {
-    if (parola.size() <= kCorta) {
-      const std::uint64_t chiave = chiave_corta(parola);
-      return corte_[trova_corta(chiave)] == chiave;
+  // Up to `n` insertions in a row, as in the duplicate filter's loop: room
+  // for all of them is made at the start, so none checks the table's size,
+  // and the table's state is held here, in the caller's locals, rather
+  // than read again from the set after every store into the caller's
+  // arrays. The set must not be used otherwise while this lives.
+  class Inserimenti {
+   public:
+    Inserimenti(InsiemeParole& insieme, std::size_t n) : insieme_(&insieme) {
+      insieme.riserva(n);
+      chiavi_ = insieme.chiavi_.data();
+      occupate_ = insieme.occupate_.data();
+      usate_ = insieme.usate_;
+      limite_ = usate_ + n;
+      spostamento_ = insieme.spostamento_;
+      parole_ = insieme.parole_.data();
+      celle_ = insieme.chiavi_.size();
     }
-    return celle_[trova(parola, hash(parola))].parola.data() != nullptr;
-  }
+    Inserimenti(const Inserimenti&) = delete;
+    Inserimenti& operator=(const Inserimenti&) = delete;
+    ~Inserimenti() { insieme_->usate_ = usate_; }
+
+    // InsiemeParole::inserisci.
+    bool operator()(std::string_view parola, std::uint64_t chiave) {
+      assert(usate_ < limite_);
+      const auto i = static_cast<std::size_t>((chiave * kMoltiplicatore) >> spostamento_);
+      const std::uint64_t cella = chiavi_[i];
+      if (decisa(cella, chiave)) {
+        // Written either way, counted only when new: no branch on the
+        // outcome. A long word's view goes beside its key, a short word's
+        // to a spare slot past the table.
+        const std::size_t nuova = cella != chiave;
+        chiavi_[i] = chiave;
+        parole_[i + ((celle_ - i) & maschera_corta(chiave))] = parola;
+        occupate_[usate_] = i;
+        usate_ += nuova;
+        return nuova != 0;
+      }
+      insieme_->usate_ = usate_;
+      const bool nuova = insieme_->inserisci_oltre(parola, chiave, i);
+      usate_ = insieme_->usate_;
+      return nuova;
+    }
+
+   private:
+    InsiemeParole* insieme_;
+    std::uint64_t* chiavi_;
+    std::string_view* parole_;
+    std::size_t celle_;
+    std::size_t* occupate_;
+    std::size_t usate_;
+    std::size_t limite_;
+    int spostamento_;
+  };
 
   void svuota();
-  std::size_t size() const { return occupate_.size() + occupate_corte_.size(); }
+  std::size_t size() const { return usate_; }
 
   static std::uint64_t hash(std::string_view parola) {
     constexpr std::uint64_t kPrimo = 0x9e3779b97f4a7c15ULL;
@@ -76,25 +145,6 @@ class InsiemeParole {
   }
 
  private:
-  static constexpr std::size_t kCorta = 7;
-
-  // The bytes of a word of up to 7 bytes, and its length in the top byte:
-  // never 0, and equal for two words only when they are equal.
-  static std::uint64_t chiave_corta(std::string_view parola) {
-    return byte_corti(parola.data(), parola.size()) | (static_cast<std::uint64_t>(parola.size()) + 1) << 56;
-  }
-
-  std::size_t trova_corta(std::uint64_t chiave) const {
-    std::size_t i = static_cast<std::size_t>((chiave * 0x9e3779b97f4a7c15ULL) >> spostamento_corte_);
-    while (corte_[i] != 0 && corte_[i] != chiave) i = (i + 1) & maschera_corte_;
-    return i;
-  }
-
-  struct Cella {
-    std::uint64_t hash = 0;
-    std::string_view parola;  // null data(): the cell is free
-  };
-
   static std::uint64_t byte(const char* p, std::size_t i) { return static_cast<unsigned char>(p[i]); }
   static std::uint64_t mescola(std::uint64_t h) {
     h ^= h >> 32;
@@ -103,40 +153,33 @@ class InsiemeParole {
     return h;
   }
 
-  // Byte equality of two words of the same length `n`.
-  static bool stessi_byte(const char* x, const char* y, std::size_t n) {
-    if (n > 16) return std::memcmp(x, y, n) == 0;
-    if (n >= 8) return carica64(x) == carica64(y) && carica64(x + n - 8) == carica64(y + n - 8);
-    if (n >= 4) return carica32(x) == carica32(y) && carica32(x + n - 4) == carica32(y + n - 4);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (x[i] != y[i]) return false;
-    }
-    return true;
+  // The first cell to probe for `chiave`: the top bits of a product, which
+  // depend on every bit of the key.
+  // Whether the first cell of the probe settles the question, which it
+  // nearly always does: when it is free, or holds the key of a short word.
+  // An equal long key (its bytes must be compared) or another key goes on.
+  // One test of (cella == 0 or cella == k): no second, data-dependent branch.
+  static bool decisa(std::uint64_t cella, std::uint64_t chiave) {
+    const std::uint64_t k = chiave & maschera_corta(chiave);
+    return std::min(cella, cella ^ k) == 0;
+  }
+  // All ones for the key of a short word, 0 for a long one.
+  static std::uint64_t maschera_corta(std::uint64_t chiave) { return 0 - static_cast<std::uint64_t>(corta(chiave)); }
+
+  static constexpr std::uint64_t kMoltiplicatore = 0x9e3779b97f4a7c15ULL;
+  std::size_t posto(std::uint64_t chiave) const {
+    return static_cast<std::size_t>((chiave * kMoltiplicatore) >> spostamento_);
   }
 
-  std::size_t trova(std::string_view parola, std::uint64_t h) const {
-    std::size_t i = h & maschera_;
-    for (;;) {
-      const Cella& cella = celle_[i];
-      if (cella.parola.data() == nullptr) return i;
-      if (cella.hash == h && cella.parola.size() == parola.size() &&
-          stessi_byte(cella.parola.data(), parola.data(), parola.size())) {
-        return i;
-      }
-      i = (i + 1) & maschera_;
-    }
-  }
+  // From cell `i` on, the cell of `parola` or the free cell that ends its probe.
+  std::size_t trova(std::string_view parola, std::uint64_t chiave, std::size_t i) const;
+  bool inserisci_oltre(std::string_view parola, std::uint64_t chiave, std::size_t i);
+  void ingrandisci(std::size_t necessarie);
 
-  void aggiungi(std::size_t i, std::string_view parola, std::uint64_t h);
-  void aggiungi_corta(std::size_t i, std::uint64_t chiave);
-  void ingrandisci();
-  void ingrandisci_corte();
-
-  std::vector<Cella> celle_;
-  std::vector<std::size_t> occupate_;  // the cells in use, for svuota
+  std::vector<std::uint64_t> chiavi_;    // 0: free
+  std::vector<std::string_view> parole_; // long words beside their keys, then a spare slot
+  std::vector<std::size_t> occupate_;    // the cells in use, for svuota
+  std::size_t usate_ = 0;
   std::size_t maschera_;
-  std::vector<std::uint64_t> corte_;  // 0: free
-  std::vector<std::size_t> occupate_corte_;
-  std::size_t maschera_corte_;
-  int spostamento_corte_;  // 64 - log2 of the table's size
+  int spostamento_;  // 64 - log2 of the table's size
 };

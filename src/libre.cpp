@@ -98,19 +98,38 @@ void annulla(Lista& argv, std::int64_t da, std::int64_t a) {
   std::fill(argv.begin() + da, argv.begin() + a, std::string_view{});
 }
 
-// Keeps, in order, the first `num` entries for which `tieni` is true.
+// Keeps, in order, the first `num` entries, and their keys, for which
+// `tieni(word, key)` is true.
 template <typename Predicato>
-std::int64_t compatta(Lista& argv, std::int64_t num, Predicato&& tieni) {
+std::int64_t compatta(Lista& argv, Chiavi& chiavi, std::int64_t num, Predicato&& tieni) {
+  std::string_view* const parole = argv.data();
+  std::uint64_t* const chiave_di = chiavi.data();
   std::size_t rimasti = 0;
   // Every entry is written at the end of what is kept, and counted only
   // when kept: no branch on the outcome, which is as good as random.
   for (std::size_t i = 0; i < static_cast<std::size_t>(num); ++i) {
-    const std::string_view parola = argv[i];
-    argv[rimasti] = parola;
-    rimasti += tieni(parola) ? 1u : 0u;
+    const std::string_view parola = parole[i];
+    const std::uint64_t chiave = chiave_di[i];
+    parole[rimasti] = parola;
+    chiave_di[rimasti] = chiave;
+    rimasti += tieni(parola, chiave) ? 1u : 0u;
   }
   annulla(argv, static_cast<std::int64_t>(rimasti), num);
   return static_cast<std::int64_t>(rimasti);
+}
+
+// The key of the token of `n` bytes at `inizio`, in a text that starts at
+// `testo`. A short token is read with one 8-byte load that ends where it
+// ends, which stays inside the text unless the token ends within its first
+// 8 bytes; the bytes before the token are shifted out.
+std::uint64_t chiave_token(const char* testo, const char* inizio, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto fine = static_cast<std::size_t>(inizio - testo) + n;
+    if (n <= InsiemeParole::kCorta && fine >= 8) {
+      return InsiemeParole::chiave_corta(carica64(inizio + n - 8) >> (8 * (8 - n)), n);
+    }
+  }
+  return InsiemeParole::chiave(std::string_view(inizio, n));
 }
 
 constexpr std::size_t kPrimaRegione = std::size_t{2} << 20;
@@ -342,7 +361,18 @@ void testostringa(const std::string& file_name, std::string& pagina) {
 // Tokenizer
 // ---------------------------------------------------------------------------
 
+Chiavi chiavi_di(const Lista& vet, std::int64_t num) {
+  Chiavi chiavi(static_cast<std::size_t>(num));
+  for (std::size_t i = 0; i < chiavi.size(); ++i) chiavi[i] = InsiemeParole::chiave(vet[i]);
+  return chiavi;
+}
+
 std::int64_t taglia_token(std::string_view html, Lista& vet) {
+  Chiavi chiavi;
+  return taglia_token(html, vet, chiavi);
+}
+
+std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi) {
   vet.clear();
   const char* p = html.data();
   const char* const fine = p + html.size();
@@ -377,26 +407,54 @@ std::int64_t taglia_token(std::string_view html, Lista& vet) {
   n += dentro;
   const std::size_t prima = vet.size();
   vet.resize(prima + n / 2 + 1);
+  chiavi.resize(prima + n / 2);
+  if (prima != 0) chiavi[0] = chiave_token(html.data(), vet[0].data(), vet[0].size());
   for (std::size_t t = 0; t < n / 2; ++t) {
-    vet[prima + t] = std::string_view(p + limiti[2 * t], limiti[2 * t + 1] - limiti[2 * t]);
+    const char* const inizio = p + limiti[2 * t];
+    const std::size_t lunghezza = limiti[2 * t + 1] - limiti[2 * t];
+    vet[prima + t] = std::string_view(inizio, lunghezza);
+    chiavi[prima + t] = chiave_token(html.data(), inizio, lunghezza);
   }
   const auto conteggio = static_cast<std::int64_t>(prima + n / 2);
   vet[prima + n / 2] = std::string_view{};
   return conteggio;
 }
 
-std::int64_t parser(Lista& vet, std::string& html) {
+std::int64_t parser(Lista& vet, Chiavi& chiavi, std::string& html) {
   testostringa(kSito, html);
-  return taglia_token(html, vet);
+  return taglia_token(html, vet, chiavi);
+}
+
+std::int64_t parser(Lista& vet, std::string& html) {
+  Chiavi chiavi;
+  return parser(vet, chiavi, html);
 }
 
 // ---------------------------------------------------------------------------
 // Filters
 // ---------------------------------------------------------------------------
 
-std::int64_t filtra_parole_vuote(Lista& argv, std::int64_t num, const InsiemeParole& stop) {
+std::int64_t filtra_parole_vuote(Lista& argv, std::int64_t num, const InsiemeParole& stop, Chiavi& chiavi) {
   if (stop.size() == 0) return num;
-  return compatta(argv, num, [&](std::string_view parola) { return !stop.contiene(parola); });
+  return compatta(argv, chiavi, num,
+                  [&](std::string_view parola, std::uint64_t chiave) { return !stop.contiene(parola, chiave); });
+}
+
+std::int64_t filtra_parole_vuote(Lista& argv, std::int64_t num, const InsiemeParole& stop) {
+  Chiavi chiavi = chiavi_di(argv, num);
+  return filtra_parole_vuote(argv, num, stop, chiavi);
+}
+
+InsiemeParole insieme_parole_vuote(std::string_view testo) {
+  InsiemeParole parole;
+  per_ogni_parola(testo, [&](std::string_view parola) {
+    parole.inserisci(parola);
+    return true;
+  });
+  // Looked up for every token and never filled again: kept sparser still,
+  // so that a word that is not there nearly always finds its first cell free.
+  parole.riserva(3 * parole.size());
+  return parole;
 }
 
 Dizionario::Dizionario(std::string file_name) : file_name_(std::move(file_name)) {}
@@ -407,24 +465,35 @@ const InsiemeParole& Dizionario::parole() {
   auto testo = leggi_file(file_name_);
   if (!testo) throw Arresto{"Non trovo il file dizionario.txt.\n", Seguito::leggi_carattere};
   testo_ = std::move(*testo);
-  parole_ = InsiemeParole();
-  per_ogni_parola(testo_, [&](std::string_view parola) {
-    parole_.inserisci(parola);
-    return true;
-  });
+  parole_ = insieme_parole_vuote(testo_);
   timbro_ = timbro && stamp_is_settled(*timbro) ? timbro : std::nullopt;
   return parole_;
 }
 
+std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionario, Chiavi& chiavi) {
+  return filtra_parole_vuote(argv, num, dizionario.parole(), chiavi);
+}
+
 std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionario) {
-  return filtra_parole_vuote(argv, num, dizionario.parole());
+  Chiavi chiavi = chiavi_di(argv, num);
+  return make_dictionary(argv, num, dizionario, chiavi);
+}
+
+std::int64_t confronta(Lista& argv, std::int64_t num, InsiemeParole& visti, Chiavi& chiavi) {
+  visti.svuota();
+  std::int64_t rimasti;
+  {
+    InsiemeParole::Inserimenti inserisci(visti, static_cast<std::size_t>(num));
+    rimasti = compatta(argv, chiavi, num,
+                       [&](std::string_view parola, std::uint64_t chiave) { return inserisci(parola, chiave); });
+  }
+  visti.svuota();
+  return rimasti;
 }
 
 std::int64_t confronta(Lista& argv, std::int64_t num, InsiemeParole& visti) {
-  visti.svuota();
-  const std::int64_t rimasti = compatta(argv, num, [&](std::string_view parola) { return visti.inserisci(parola); });
-  visti.svuota();
-  return rimasti;
+  Chiavi chiavi = chiavi_di(argv, num);
+  return confronta(argv, num, visti, chiavi);
 }
 
 // ---------------------------------------------------------------------------
@@ -440,7 +509,7 @@ std::string_view parola_di(const elemento& nodo) {
 namespace {
 
 // The sum of the low seven bits of the eight bytes of `v`.
-std::uint64_t somma_bassi(std::uint64_t v) {
+constexpr std::uint64_t somma_bassi(std::uint64_t v) {
   constexpr std::uint64_t kPari = 0x00FF00FF00FF00FFULL;
   v &= 0x7F7F7F7F7F7F7F7FULL;
   v = (v & kPari) + ((v >> 8) & kPari);  // four sums of two bytes, each below 256
@@ -466,6 +535,12 @@ int sum_of_ascii(std::string_view buff) {
   return static_cast<int>(ascii_sum % kSecchi);
 }
 
+int secchio(std::string_view parola, std::uint64_t chiave) {
+  if (!InsiemeParole::corta(chiave)) return sum_of_ascii(parola);
+  // The word's bytes, without the length in the top byte.
+  return static_cast<int>(somma_bassi(chiave & ~(std::uint64_t{0xFF} << 56)) % kSecchi);
+}
+
 Arena::~Arena() {
   for (const Regione& regione : regioni_) free_region(regione.inizio, regione.byte);
 }
@@ -476,8 +551,8 @@ char* Arena::prendi(std::size_t byte, std::size_t allineamento) {
     prossima_ = prossima_ == 0 ? kPrimaRegione : std::min(prossima_ * 2, kRegioneMassima);
     const std::size_t dimensione = std::max(prossima_, byte);
     regioni_.reserve(regioni_.size() + 1);
-    libero_ = static_cast<char*>(allocate_region(dimensione));
-    regioni_.push_back({libero_, dimensione});
+    libero_ = static_cast<char*>(allocate_region(dimensione + margine_));
+    regioni_.push_back({libero_, dimensione + margine_});
     rimasti_ = dimensione;
     return prendi(byte, allineamento);
   }
@@ -500,6 +575,21 @@ const char* Archivio::copia_parola(std::string_view parola) {
   return destinazione;
 }
 
+const char* Archivio::copia_parola_corta(std::uint64_t chiave, std::size_t n) {
+  char* const destinazione = testo_.prendi(n + 1, 1);
+  if constexpr (std::endian::native == std::endian::little) {
+    // The key holds the bytes in memory order; what lands past the word is
+    // overwritten by the blank and by the next word, or falls in the
+    // store's margin.
+    std::memcpy(destinazione, &chiave, 8);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) destinazione[i] = static_cast<char>(chiave >> (8 * i));
+  }
+  destinazione[n] = ' ';
+  byte_parole_ += n;
+  return destinazione;
+}
+
 elemento* aggiungiContatto(Archivio& archivio, elemento* p, std::int64_t a, std::string_view arg) {
   elemento* nodo = archivio.nuovo_nodo();
   nodo->inf = a;
@@ -508,11 +598,32 @@ elemento* aggiungiContatto(Archivio& archivio, elemento* p, std::int64_t a, std:
   return nodo;
 }
 
-void archivia_pagina(Indice& indice, const Lista& argv, std::int64_t pagina) {
+namespace {
+
+// aggiungiContatto for a word whose key is `chiave`.
+elemento* aggiungiContatto(Archivio& archivio, elemento* p, std::int64_t a, std::string_view arg,
+                           std::uint64_t chiave) {
+  elemento* nodo = archivio.nuovo_nodo();
+  nodo->inf = a;
+  nodo->parola = InsiemeParole::corta(chiave) ? archivio.copia_parola_corta(chiave, arg.size())
+                                              : archivio.copia_parola(arg);
+  nodo->pun = p;
+  return nodo;
+}
+
+}  // namespace
+
+void archivia_pagina(Indice& indice, const Lista& argv, const Chiavi& chiavi, std::int64_t pagina) {
   for (std::size_t y = 0; argv[y].data() != nullptr; ++y) {
-    elemento*& testa = indice.lista[static_cast<std::size_t>(sum_of_ascii(argv[y]))];
-    testa = aggiungiContatto(indice.archivio, testa, pagina, argv[y]);
+    elemento*& testa = indice.lista[static_cast<std::size_t>(secchio(argv[y], chiavi[y]))];
+    testa = aggiungiContatto(indice.archivio, testa, pagina, argv[y], chiavi[y]);
   }
+}
+
+void archivia_pagina(Indice& indice, const Lista& argv, std::int64_t pagina) {
+  std::int64_t num = 0;
+  while (argv[static_cast<std::size_t>(num)].data() != nullptr) ++num;
+  archivia_pagina(indice, argv, chiavi_di(argv, num), pagina);
 }
 
 void ricercaContatto(const elemento* p, std::string_view q, const NomePagina& nome, std::string& uscita) {

@@ -164,14 +164,25 @@ void testostringa(const std::string& file_name, std::string& pagina);
 // whose data() is null). Tokens are never empty, so a null view ends the list.
 using Lista = std::vector<std::string_view>;
 
+// Beside a word list, the key (InsiemeParole::chiave) of each of its words,
+// slot for slot up to the count: computed once by the tokenizer, moved
+// along with the words by the filters, read by the filing.
+using Chiavi = std::vector<std::uint64_t>;
+
+// The keys of the first `num` words of `vet`.
+Chiavi chiavi_di(const Lista& vet, std::int64_t num);
+
 // Cuts a page text into tokens: the first token runs up to the first blank,
 // every later one is cut at the whole delimiter set. Fills `vet` with views
-// into `html` and a null view after the last, and returns the count.
+// into `html` and a null view after the last, `chiavi` with their keys, and
+// returns the count.
+std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi);
 std::int64_t taglia_token(std::string_view html, Lista& vet);
 
 // The tokenizer: reads the scratch file back into `html` (its page text) and
 // cuts it. `html` must outlive the views in `vet`. Throws like testostringa
 // when the scratch file cannot be read.
+std::int64_t parser(Lista& vet, Chiavi& chiavi, std::string& html);
 std::int64_t parser(Lista& vet, std::string& html);
 
 // ---------------------------------------------------------------------------
@@ -180,8 +191,13 @@ std::int64_t parser(Lista& vet, std::string& html);
 
 // Removes every entry equal to a stop word from the first `num` entries,
 // keeping the order of the rest, and writes a null view into every slot it
-// frees. Returns the new count.
+// frees. Returns the new count. The keyed forms of the filters move each
+// kept entry's key along with it.
+std::int64_t filtra_parole_vuote(Lista& argv, std::int64_t num, const InsiemeParole& stop, Chiavi& chiavi);
 std::int64_t filtra_parole_vuote(Lista& argv, std::int64_t num, const InsiemeParole& stop);
+
+// The set of the words of a dictionary's text, as views into it.
+InsiemeParole insieme_parole_vuote(std::string_view testo);
 
 // The stop-word dictionary, read again only when the file may have changed
 // since the last reading, as for ContaParole.
@@ -204,11 +220,13 @@ class Dizionario {
 };
 
 // The stop-word filter over the dictionary's current words.
+std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionario, Chiavi& chiavi);
 std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionario);
 
 // The duplicate filter: keeps the first occurrence of every word, in order,
 // and writes a null view into every slot it frees. `visti` is scratch space,
 // kept by the caller so that its table is reused from page to page.
+std::int64_t confronta(Lista& argv, std::int64_t num, InsiemeParole& visti, Chiavi& chiavi);
 std::int64_t confronta(Lista& argv, std::int64_t num, InsiemeParole& visti);
 
 // ---------------------------------------------------------------------------
@@ -230,16 +248,20 @@ std::string_view parola_di(const elemento& nodo);
 
 // The bucket of a word: the sum of the low seven bits of its bytes, modulo 53.
 int sum_of_ascii(std::string_view buff);
+// The same, from the word's key when the word is short.
+int secchio(std::string_view parola, std::uint64_t chiave);
 
 // Bump storage over memory regions from the platform layer: each region is
 // twice the last, up to a cap, so a small index stays small and a large one
 // takes few regions. Nothing moves; everything is given back at the end.
 class Arena {
  public:
-  Arena() = default;
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena();
+
+  // `margine` writable bytes are kept after anything handed out.
+  explicit Arena(std::size_t margine = 0) : margine_(margine) {}
 
   // `byte` bytes aligned to `allineamento` (a power of two).
   char* prendi(std::size_t byte, std::size_t allineamento);
@@ -253,6 +275,7 @@ class Arena {
   char* libero_ = nullptr;
   std::size_t rimasti_ = 0;
   std::size_t prossima_ = 0;  // size of the next region
+  std::size_t margine_;
 };
 
 // Storage for the nodes and the bytes of the filed words; nodes never move.
@@ -260,13 +283,15 @@ class Archivio {
  public:
   elemento* nuovo_nodo();
   const char* copia_parola(std::string_view parola);  // appends a blank
+  // The same for a word of at most 7 bytes, from its key.
+  const char* copia_parola_corta(std::uint64_t chiave, std::size_t n);
 
   std::int64_t nodi() const { return nodi_; }
   std::uint64_t byte_parole() const { return byte_parole_; }
 
  private:
   Arena nodi_memoria_;
-  Arena testo_;
+  Arena testo_{8};  // a short word is copied with one 8-byte store
   std::int64_t nodi_ = 0;
   std::uint64_t byte_parole_ = 0;
 };
@@ -280,7 +305,9 @@ struct Indice {
 // A new node holding page `a` and a copy of `arg`, heading the chain `p`.
 elemento* aggiungiContatto(Archivio& archivio, elemento* p, std::int64_t a, std::string_view arg);
 
-// Files every word of `argv` up to its null view under page `pagina`.
+// Files every word of `argv` up to its null view under page `pagina`;
+// `chiavi` holds their keys.
+void archivia_pagina(Indice& indice, const Lista& argv, const Chiavi& chiavi, std::int64_t pagina);
 void archivia_pagina(Indice& indice, const Lista& argv, std::int64_t pagina);
 
 // Gives the file name of a page number at report time.

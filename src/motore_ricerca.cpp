@@ -88,6 +88,7 @@ NomiIndicizzati costruisci_indice(Indice& indice) {
   Dizionario dizionario;
   Archiviatore archiviatore(indice);
   Lista argv;
+  Chiavi chiavi;
   std::string testo;
   std::string html;
   std::string buff;
@@ -102,10 +103,10 @@ NomiIndicizzati costruisci_indice(Indice& indice) {
     // At the end of the list the name stays the previous one.
     if (elenco.leggi(buff) == LettoreParole::Esito::errore) throw elenco_mancante;
     scrivi_sito(buff, testo);
-    std::int64_t token = parser(argv, html);
-    token = make_dictionary(argv, token, dizionario);
+    std::int64_t token = parser(argv, chiavi, html);
+    token = make_dictionary(argv, token, dizionario, chiavi);
     // The duplicate filter and the filing, on the archiver's thread.
-    archiviatore.archivia(contatore, argv, token, html);
+    archiviatore.archivia(contatore, argv, chiavi, token, html);
     nomi.push_back(buff);
     progresso.aggiorna(contatore, pagine);
   }
