@@ -88,6 +88,18 @@ void controlla_lista(Verifica& v, const std::string& passo, const Lista& argv, s
   }
 }
 
+// Each of the first `conteggio` keys is the key of the word in its slot.
+void controlla_chiavi(Verifica& v, const std::string& passo, const Lista& argv, const Chiavi& chiavi,
+                      std::int64_t conteggio) {
+  const auto n = static_cast<std::size_t>(conteggio);
+  v.controlla(chiavi.size() >= n && argv.size() >= n, [&] { return passo + ": fewer keys than words"; });
+  for (std::size_t i = 0; i < n && i < chiavi.size() && i < argv.size(); ++i) {
+    v.controlla(chiavi[i] == InsiemeParole::chiave(argv[i]), [&] {
+      return passo + ": key of entry " + std::to_string(i) + " is not the key of " + mostra(argv[i]);
+    });
+  }
+}
+
 // Properties of the duplicate filter that need no model: no two equal
 // words, and exactly the first occurrences of `prima`, in their order.
 void controlla_doppioni(Verifica& v, const Parole& prima, const Parole& dopo) {
@@ -117,14 +129,18 @@ void pagina_in_memoria(Verifica& v, const Pagina& pagina, const InsiemeParole& s
               [&] { return pagina.nome + ": page text " + mostra(testo) + ", expected " + mostra(attesa); });
 
   Lista lista;
+  Chiavi chiavi;
   const Parole token = modello::token(attesa);
-  std::int64_t conteggio = taglia_token(testo, lista);
+  std::int64_t conteggio = taglia_token(testo, lista, chiavi);
   controlla_lista(v, pagina.nome + " taglia_token", lista, conteggio, token, token.size());
+  controlla_chiavi(v, pagina.nome + " taglia_token", lista, chiavi, conteggio);
   const Parole senza_stop = modello::senza_stop(token, lista_stop);
-  conteggio = filtra_parole_vuote(lista, conteggio, stop);
+  conteggio = filtra_parole_vuote(lista, conteggio, stop, chiavi);
   controlla_lista(v, pagina.nome + " filtra_parole_vuote", lista, conteggio, senza_stop, token.size());
-  conteggio = confronta(lista, conteggio, visti);
+  controlla_chiavi(v, pagina.nome + " filtra_parole_vuote", lista, chiavi, conteggio);
+  conteggio = confronta(lista, conteggio, visti, chiavi);
   controlla_lista(v, pagina.nome + " confronta", lista, conteggio, modello::senza_doppioni(senza_stop), token.size());
+  controlla_chiavi(v, pagina.nome + " confronta", lista, chiavi, conteggio);
 }
 
 // One page through the files, as the page loop runs it; returns the words
@@ -146,19 +162,24 @@ Parole pagina_dai_file(Verifica& v, const Pagina& pagina, std::int64_t numero, c
               [&] { return pagina.nome + ": scratch file holds " + mostra(sito) + ", expected " + mostra(attesa); });
 
   Lista argv;
+  Chiavi chiavi;
   const Parole token = modello::token(attesa);
-  std::int64_t conteggio = parser(argv, html);
+  std::int64_t conteggio = parser(argv, chiavi, html);
   controlla_lista(v, pagina.nome + " parser", argv, conteggio, token, token.size());
+  controlla_chiavi(v, pagina.nome + " parser", argv, chiavi, conteggio);
   const Parole senza_stop = modello::senza_stop(token, lista_stop);
-  conteggio = make_dictionary(argv, conteggio, dizionario);
+  conteggio = make_dictionary(argv, conteggio, dizionario, chiavi);
   controlla_lista(v, pagina.nome + " make_dictionary", argv, conteggio, senza_stop, token.size());
+  controlla_chiavi(v, pagina.nome + " make_dictionary", argv, chiavi, conteggio);
   const Parole filtrate = modello::senza_doppioni(senza_stop);
-  conteggio = confronta(argv, conteggio, visti);
+  conteggio = confronta(argv, conteggio, visti, chiavi);
   controlla_lista(v, pagina.nome + " confronta", argv, conteggio, filtrate, token.size());
+  controlla_chiavi(v, pagina.nome + " confronta", argv, chiavi, conteggio);
   controlla_doppioni(v, senza_stop, voci(argv, conteggio));
+  const bool chiavi_bastano = chiavi.size() >= static_cast<std::size_t>(conteggio);
   if (argv.size() > static_cast<std::size_t>(conteggio) &&
-      argv[static_cast<std::size_t>(conteggio)].data() == nullptr) {
-    archivia_pagina(indice, argv, numero);
+      argv[static_cast<std::size_t>(conteggio)].data() == nullptr && chiavi_bastano) {
+    archivia_pagina(indice, argv, chiavi, numero);
   }
   return filtrate;
 }

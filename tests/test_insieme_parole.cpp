@@ -1,9 +1,11 @@
 // InsiemeParole: a set of byte strings held as views. Checked against
 // std::set on seeded random work, and on the cases that break hash sets:
 // growth, reuse after svuota, words that differ in length or one byte only,
-// the empty and the null view.
+// the empty and the null view, long words whose keys are equal. And the
+// words' keys themselves.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <set>
 #include <string>
@@ -138,6 +140,89 @@ TEST(InsiemeParole, AgreesWithStdSetOnRandomWork) {
       ASSERT_EQ(insieme.size(), modello.size()) << "seed " << seme;
     }
     for (const std::string& parola : modello) ASSERT_TRUE(insieme.contiene(parola)) << "seed " << seme;
+  }
+}
+
+// A short word's key is the word: its bytes from the low byte, its length
+// plus one on top. A long word's key has 0xFF on top, so no short word has it.
+TEST(Chiave, ShortWordsAreTheirBytesAndLongWordsAreMarked) {
+  struct Caso {
+    std::string parola;
+    std::uint64_t chiave;
+  };
+  const std::vector<Caso> corte = {
+      {"", 0x0100000000000000},
+      {"a", 0x0200000000000061},
+      {"\0"s, 0x0200000000000000},
+      {"ab", 0x0300000000006261},
+      {"a\0"s, 0x0300000000000061},
+      {"casa", 0x0500000061736163},
+      {"\x80\xFF\xE8", 0x0400000000E8FF80},
+      {"abcdefg", 0x0867666564636261},
+      {"\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 0x08FFFFFFFFFFFFFF},
+  };
+  for (const Caso& caso : corte) {
+    EXPECT_EQ(InsiemeParole::chiave(caso.parola), caso.chiave) << "length " << caso.parola.size();
+    EXPECT_TRUE(InsiemeParole::corta(caso.chiave));
+  }
+  EXPECT_EQ(InsiemeParole::chiave(std::string_view{}), InsiemeParole::chiave(""));
+  for (const std::string& lunga : {"abcdefgh"s, std::string(8, '\0'), std::string(1000, '\xFF'), "abcdefgh\0"s}) {
+    const std::uint64_t chiave = InsiemeParole::chiave(lunga);
+    EXPECT_EQ(chiave >> 56, 0xFFu) << lunga.size();
+    EXPECT_FALSE(InsiemeParole::corta(chiave));
+    EXPECT_EQ(InsiemeParole::chiave(std::string(lunga)), chiave);  // the bytes alone count
+  }
+}
+
+// Keys are given by the caller: two long words under one key are still two
+// words, told apart by their bytes.
+TEST(InsiemeParole, LongWordsWithEqualKeysAreToldApartByTheirBytes) {
+  const std::uint64_t chiave = InsiemeParole::kLunga | 0x1234;
+  const std::string uno = "parola lunga uno";
+  const std::string due = "parola lunga due";
+  InsiemeParole insieme;
+  EXPECT_TRUE(insieme.inserisci(uno, chiave));
+  EXPECT_FALSE(insieme.contiene(due, chiave));
+  EXPECT_TRUE(insieme.contiene(std::string(uno), chiave));
+  EXPECT_TRUE(insieme.inserisci(due, chiave));
+  EXPECT_FALSE(insieme.inserisci(std::string(due), chiave));
+  EXPECT_EQ(insieme.size(), 2u);
+  {
+    InsiemeParole::Inserimenti inserisci(insieme, 3);
+    EXPECT_FALSE(inserisci(uno, chiave));
+    EXPECT_TRUE(inserisci("parola lunga tre", chiave));
+    EXPECT_FALSE(inserisci("parola lunga tre", chiave));
+  }
+  EXPECT_EQ(insieme.size(), 3u);
+  EXPECT_TRUE(insieme.contiene("parola lunga tre"s, chiave));
+}
+
+// The duplicate filter's way: room for a page, then one insertion per word,
+// page after page in one set, against std::set. Short and long words, many
+// of them repeated, and pages far larger than the initial table.
+TEST(InsiemeParole, InsertionsInARowAgreeWithStdSet) {
+  const std::string alfabeto = "a\0\xE8"s;
+  std::mt19937 caso(11);
+  InsiemeParole insieme;
+  for (int pagina = 0; pagina < 60; ++pagina) {
+    std::vector<std::string> parole(caso() % 3 == 0 ? 5000 : caso() % 300);
+    for (std::string& parola : parole) {
+      const std::size_t lunghezza = caso() % 4 == 0 ? 8 + caso() % 3 : caso() % 5;
+      for (std::size_t i = 0; i < lunghezza; ++i) parola += alfabeto[caso() % alfabeto.size()];
+    }
+    std::set<std::string> modello;
+    insieme.svuota();
+    {
+      InsiemeParole::Inserimenti inserisci(insieme, parole.size());
+      for (const std::string& parola : parole) {
+        ASSERT_EQ(inserisci(parola, InsiemeParole::chiave(parola)), modello.insert(parola).second)
+            << "page " << pagina;
+      }
+    }
+    ASSERT_EQ(insieme.size(), modello.size()) << "page " << pagina;
+    for (const std::string& parola : modello) ASSERT_TRUE(insieme.contiene(parola)) << "page " << pagina;
+    EXPECT_FALSE(insieme.contiene("b"));
+    EXPECT_FALSE(insieme.contiene("bbbbbbbbbbbb"));
   }
 }
 

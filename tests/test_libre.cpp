@@ -4,12 +4,14 @@
 // the scratch file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -372,16 +374,25 @@ TEST_F(TestoPagina, APageThatCannotBeReadStopsTheRun) {
 // Tokenizer
 // ---------------------------------------------------------------------------
 
-// The tokens, checked to be views into `html` and followed by the null view.
+// The tokens, checked to be views into the text and followed by the null
+// view, and each key checked against the key of the token's bytes. The text
+// is cut in a heap buffer of its exact size, so that the address checker
+// sees any read before its start or past its end.
 std::vector<std::string> tokens_di(std::string_view html) {
+  const std::unique_ptr<char[]> buffer(new char[html.size()]);
+  std::copy(html.begin(), html.end(), buffer.get());
+  const std::string_view testo(buffer.get(), html.size());
   Lista vet = {"vecchia", "lista"};  // what an earlier page left
-  const std::int64_t conteggio = taglia_token(html, vet);
+  Chiavi chiavi = {1, 2, 3};
+  const std::int64_t conteggio = taglia_token(testo, vet, chiavi);
   EXPECT_EQ(vet.size(), static_cast<std::size_t>(conteggio) + 1);
   EXPECT_EQ(vet.back().data(), nullptr);
-  for (std::int64_t i = 0; i < conteggio; ++i) {
-    const std::string_view token = vet[static_cast<std::size_t>(i)];
+  EXPECT_GE(chiavi.size(), static_cast<std::size_t>(conteggio));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(conteggio) && i < chiavi.size(); ++i) {
+    const std::string_view token = vet[i];
     EXPECT_FALSE(token.empty());
-    EXPECT_TRUE(token.data() >= html.data() && token.data() + token.size() <= html.data() + html.size());
+    EXPECT_TRUE(token.data() >= testo.data() && token.data() + token.size() <= testo.data() + testo.size());
+    EXPECT_EQ(chiavi[i], InsiemeParole::chiave(token)) << "token " << i << " of " << conteggio;
   }
   return come_stringhe(vet, conteggio);
 }
@@ -423,6 +434,41 @@ TEST(Tokenizer, EveryByteCutsALaterWordExactlyWhenItIsADelimiter) {
     if (b == ' ') continue;  // a blank ends the first word too
     EXPECT_EQ(tokens_di("a" + byte + "b c "), (std::vector<std::string>{"a" + byte + "b", "c"})) << "byte " << b;
   }
+}
+
+// A token of every length from 1 to 20, made of NUL, high and plain bytes,
+// as the first token at the text's start, as a later token that ends
+// within the text's first 8 bytes, and as the last bytes of the text.
+TEST(Tokenizer, KeysOfTokensOfEveryLengthAtTheTextsEdges) {
+  const std::string byte = "\0\x80\xFF\xE8" "a\x7F\x01z"s;
+  for (std::size_t n = 1; n <= 20; ++n) {
+    std::string parola;
+    for (std::size_t i = 0; i < n; ++i) parola += byte[(i + n) % byte.size()];
+    SCOPED_TRACE("length " + std::to_string(n));
+    EXPECT_EQ(tokens_di(parola), (std::vector<std::string>{parola}));
+    EXPECT_EQ(tokens_di(parola + " x "), (std::vector<std::string>{parola, "x"}));
+    EXPECT_EQ(tokens_di("x " + parola), (std::vector<std::string>{"x", parola}));
+    EXPECT_EQ(tokens_di("x." + parola + " "), (std::vector<std::string>{"x." + parola}));
+    EXPECT_EQ(tokens_di("x ." + parola + ","), (std::vector<std::string>{"x", parola}));
+    EXPECT_EQ(tokens_di("  " + parola + " y"), (std::vector<std::string>{parola, "y"}));
+  }
+}
+
+// Seeded random page texts of bytes of every kind, delimiters among them:
+// the key the tokenizer computes for each token is the key of its bytes.
+TEST(Tokenizer, KeysOfEveryTokenOfGeneratedPages) {
+  const std::string byte = " \0\x80\xFF\xAB\xBB\x92" "abc.,'-"s;
+  std::mt19937 caso(3);
+  std::int64_t token = 0;
+  for (int pagina = 0; pagina < 400; ++pagina) {
+    std::string html(caso() % 200, ' ');
+    for (char& c : html) c = byte[caso() % byte.size()];
+    // Runs of one byte make tokens longer than 8 bytes too.
+    for (std::size_t i = 0; i + 12 < html.size(); i += 40) html.replace(i, 12, 12, html[i] == ' ' ? 'q' : html[i]);
+    SCOPED_TRACE(html);
+    token += static_cast<std::int64_t>(tokens_di(html).size());
+  }
+  EXPECT_GT(token, 4000);
 }
 
 using Parser = CartellaDiProva;
@@ -682,6 +728,8 @@ struct CasoCasuale {
 
   std::string parola() {
     static const std::string alfabeto = "ab\0\xE8\xFF."s;
+    // Now and then a long word, one of a few that differ in their last byte.
+    if (caso() % 6 == 0) return "parolalunga" + std::string(1, alfabeto[caso() % alfabeto.size()]);
     std::string uscita(1 + caso() % 3, ' ');
     for (char& c : uscita) c = alfabeto[caso() % alfabeto.size()];
     return uscita;
@@ -711,6 +759,15 @@ struct CasoCasuale {
   std::string testo_dizionario;
 };
 
+// "" when each of the first `num` keys is the key of the word in its slot.
+std::string chiavi_sbagliate(const Lista& argv, const Chiavi& chiavi, std::int64_t num) {
+  if (chiavi.size() < static_cast<std::size_t>(num)) return "fewer keys than words";
+  for (std::size_t i = 0; i < static_cast<std::size_t>(num); ++i) {
+    if (chiavi[i] != InsiemeParole::chiave(argv[i])) return "key of slot " + std::to_string(i);
+  }
+  return "";
+}
+
 using FiltriControModello = CartellaDiProva;
 
 TEST_F(FiltriControModello, GiveTheResultsOfThePlainScansOnRandomLists) {
@@ -732,16 +789,39 @@ TEST_F(FiltriControModello, GiveTheResultsOfThePlainScansOnRandomLists) {
     EXPECT_EQ(make_dictionary(dal_file, caso.num(), dizionario), num_modello);
     ASSERT_EQ(differenza(dal_file, modello), "");
 
+    // The keyed forms, as the page loop calls them: the same lists, and
+    // each kept word's key moved along with it.
+    Lista con_chiavi = caso.lista();
+    Chiavi chiavi = chiavi_di(con_chiavi, caso.num());
+    EXPECT_EQ(make_dictionary(con_chiavi, caso.num(), dizionario, chiavi), num_modello);
+    ASSERT_EQ(differenza(con_chiavi, modello), "");
+    ASSERT_EQ(chiavi_sbagliate(con_chiavi, chiavi, num_modello), "");
+    Lista dall_insieme_con_chiavi = caso.lista();
+    Chiavi chiavi_insieme = chiavi_di(dall_insieme_con_chiavi, caso.num());
+    EXPECT_EQ(filtra_parole_vuote(dall_insieme_con_chiavi, caso.num(), insieme_di(caso.stop), chiavi_insieme),
+              num_modello);
+    ASSERT_EQ(differenza(dall_insieme_con_chiavi, modello), "");
+    ASSERT_EQ(chiavi_sbagliate(dall_insieme_con_chiavi, chiavi_insieme, num_modello), "");
+
     // The duplicate filter after the stop-word filter, as in the page loop,
     // and on the whole list.
     const std::int64_t senza_doppi = modello_confronta(modello, num_modello);
     EXPECT_EQ(confronta(dal_file, num_modello, visti), senza_doppi);
     ASSERT_EQ(differenza(dal_file, modello), "");
+    EXPECT_EQ(confronta(con_chiavi, num_modello, visti, chiavi), senza_doppi);
+    ASSERT_EQ(differenza(con_chiavi, modello), "");
+    ASSERT_EQ(chiavi_sbagliate(con_chiavi, chiavi, senza_doppi), "");
 
     Lista intera_modello = caso.lista();
+    const std::int64_t intera_senza_doppi = modello_confronta(intera_modello, caso.num());
     Lista intera = caso.lista();
-    EXPECT_EQ(confronta(intera, caso.num(), visti), modello_confronta(intera_modello, caso.num()));
+    EXPECT_EQ(confronta(intera, caso.num(), visti), intera_senza_doppi);
     ASSERT_EQ(differenza(intera, intera_modello), "");
+    Lista intera_con_chiavi = caso.lista();
+    Chiavi chiavi_intera = chiavi_di(intera_con_chiavi, caso.num());
+    EXPECT_EQ(confronta(intera_con_chiavi, caso.num(), visti, chiavi_intera), intera_senza_doppi);
+    ASSERT_EQ(differenza(intera_con_chiavi, intera_modello), "");
+    ASSERT_EQ(chiavi_sbagliate(intera_con_chiavi, chiavi_intera, intera_senza_doppi), "");
   }
 }
 
@@ -840,6 +920,9 @@ TEST(SumOfAscii, EqualsTheByteByByteSumAtEveryLengthAndOffset) {
     for (std::size_t n = 0; inizio + n <= buffer.size(); ++n) {
       const std::string_view parola(buffer.data() + inizio, n);
       EXPECT_EQ(sum_of_ascii(parola), somma_semplice(parola)) << "start " << inizio << ", length " << n;
+      // The filing takes a short word's bucket from its key.
+      EXPECT_EQ(secchio(parola, InsiemeParole::chiave(parola)), somma_semplice(parola))
+          << "start " << inizio << ", length " << n;
     }
   }
 }
