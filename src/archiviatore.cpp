@@ -15,14 +15,6 @@ void libera_se_grande(Contenitore& contenitore, std::size_t tenuto) {
   if (contenitore.capacity() > tenuto) Contenitore().swap(contenitore);
 }
 
-// Points the words of `argv`, views into a text that was at `da`, to the
-// same bytes of the text now at `a`.
-void sposta_parole(Lista& argv, const char* da, const char* a) {
-  for (std::string_view& parola : argv) {
-    if (parola.data() != nullptr) parola = std::string_view(a + (parola.data() - da), parola.size());
-  }
-}
-
 }  // namespace
 
 Archiviatore::Archiviatore(Indice& indice) : indice_(indice) {
@@ -44,11 +36,17 @@ Archiviatore::~Archiviatore() {
 }
 
 void Archiviatore::archivia_lotto(Lotto& lotto) {
-  confronta(lotto.argv, lotto.token, visti_, lotto.chiavi);
-  archivia_pagina(indice_, lotto.argv, lotto.chiavi, lotto.pagina);
+  testo_pagina(lotto.html, testo_);
+  std::int64_t token = taglia_token(testo_, argv_, chiavi_);
+  token = filtra_parole_vuote(argv_, token, lotto.vuote->parole, chiavi_);
+  confronta(argv_, token, visti_, chiavi_);
+  archivia_pagina(indice_, argv_, chiavi_, lotto.pagina);
+  // A dictionary read again since is given back once no page needs it.
+  lotto.vuote.reset();
   libera_se_grande(lotto.html, kTestoTenuto);
-  libera_se_grande(lotto.argv, kVociTenute);
-  libera_se_grande(lotto.chiavi, kVociTenute);
+  libera_se_grande(testo_, kTestoTenuto);
+  libera_se_grande(argv_, kVociTenute);
+  libera_se_grande(chiavi_, kVociTenute);
 }
 
 bool Archiviatore::posto_libero(std::size_t byte) const {
@@ -66,17 +64,10 @@ void Archiviatore::rilancia_errore() {
   if (errore_) std::rethrow_exception(errore_);
 }
 
-void Archiviatore::archivia(std::int64_t pagina, Lista& argv, std::int64_t token, std::string& html) {
-  Chiavi chiavi = chiavi_di(argv, token);
-  archivia(pagina, argv, chiavi, token, html);
-}
-
-void Archiviatore::archivia(std::int64_t pagina, Lista& argv, Chiavi& chiavi, std::int64_t token, std::string& html) {
+void Archiviatore::archivia(std::int64_t pagina, std::string& html, std::shared_ptr<const ParoleVuote> vuote) {
   if (!thread_.joinable()) {
-    Lotto lotto{pagina, token, std::move(argv), std::move(chiavi), std::move(html)};
+    Lotto lotto{pagina, std::move(html), std::move(vuote)};
     archivia_lotto(lotto);
-    argv = std::move(lotto.argv);
-    chiavi = std::move(lotto.chiavi);
     html = std::move(lotto.html);
     return;
   }
@@ -90,17 +81,10 @@ void Archiviatore::archivia(std::int64_t pagina, Lista& argv, Chiavi& chiavi, st
   rilancia_errore();
   Lotto& lotto = lotti_[(primo_ + pieni_) % kPosti];
   lotto.pagina = pagina;
-  lotto.token = token;
-  lotto.argv.swap(argv);
-  lotto.chiavi.swap(chiavi);
-  const char* const testo = html.data();
   lotto.html.swap(html);
-  // A short text lives inside the string object itself, so the swap moved
-  // it: the words must point to where it went.
-  if (lotto.html.data() != testo) sposta_parole(lotto.argv, testo, lotto.html.data());
-  lotto.byte = lotto.html.size();
+  lotto.vuote = std::move(vuote);
   ++pieni_;
-  byte_ += lotto.byte;
+  byte_ += lotto.html.size();
   if (lavoratore_attende_ && lavoro_pronto()) lavoro_.notify_one();
 }
 
@@ -130,6 +114,7 @@ void Archiviatore::lavora() {
     // The oldest page is the thread's alone until it is given back: the
     // page loop only fills the places after the queued ones.
     Lotto& lotto = lotti_[primo_];
+    const std::size_t byte = lotto.html.size();
     blocco.unlock();
     try {
       archivia_lotto(lotto);
@@ -140,7 +125,7 @@ void Archiviatore::lavora() {
       return;
     }
     blocco.lock();
-    byte_ -= lotto.byte;
+    byte_ -= byte;
     primo_ = (primo_ + 1) % kPosti;
     --pieni_;
     if (chi_consegna_attende_ && coda_sotto_meta()) posto_.notify_one();

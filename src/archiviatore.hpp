@@ -1,23 +1,24 @@
-// Archiviatore: the second half of the page loop on a thread of its own.
+// Archiviatore: the index work of the page loop, on a thread of its own.
 //
-// The page loop's first half is file work: the page list counted, the page
-// read, the scratch file written and read back, cut, the dictionary checked
-// and its stop words removed. The second half touches no file: the
-// duplicate filter and the filing of the words in the index. Handing each
-// page's word list to a thread that does the second half lets the next
-// page's file work overlap it, and the kernel's zero-filling of the index's
-// new memory with it; every file is still read and written in the same
-// order, by the page loop alone.
+// The page loop's file work (the page list counted, the page read, the
+// scratch file written and read back, the dictionary checked) stays where
+// it is, in its order. What follows touches no file: the bytes read back
+// made page text (which they already are) and cut into the word list, the
+// stop words and the repeats removed, the words filed in the index. Handing
+// each page to a thread that does it lets the next page's file work overlap
+// it, and the kernel's zero-filling of the index's new memory with it.
 //
-// Pages are filed in the order they are handed over, so the index is the
-// one a single thread would build. The index must not be read before
-// `concludi` returns.
+// Pages are filed in the order they are handed over, each with the stop
+// words the dictionary held when it was read, so the index is the one a
+// single thread would build. The index must not be read before `concludi`
+// returns.
 #pragma once
 
 #include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,13 +34,11 @@ class Archiviatore {
   // Stops the thread; pages handed over and not filed yet are dropped.
   ~Archiviatore();
 
-  // Hands over page `pagina`: its word list `argv` after the stop-word
-  // filter, with `token` words, their keys `chiavi`, and the page text
-  // `html` the words point into. Takes all three, and gives back storage to
-  // reuse for the next page. Waits while too much is queued; rethrows a
-  // failure of the thread.
-  void archivia(std::int64_t pagina, Lista& argv, Chiavi& chiavi, std::int64_t token, std::string& html);
-  void archivia(std::int64_t pagina, Lista& argv, std::int64_t token, std::string& html);
+  // Hands over page `pagina`: the bytes `html` the tokenizer read back from
+  // the scratch file, and the stop words to remove from its words.
+  // Takes the text and gives back storage to reuse for the next one. Waits
+  // while too much is queued; rethrows a failure of the thread.
+  void archivia(std::int64_t pagina, std::string& html, std::shared_ptr<const ParoleVuote> vuote);
 
   // Waits until every page handed over is filed; rethrows a failure of the
   // thread.
@@ -48,11 +47,8 @@ class Archiviatore {
  private:
   struct Lotto {
     std::int64_t pagina = 0;
-    std::int64_t token = 0;
-    Lista argv;
-    Chiavi chiavi;
     std::string html;
-    std::size_t byte = 0;  // of html when it was queued
+    std::shared_ptr<const ParoleVuote> vuote;
   };
 
   // Pages queued at most, and their bytes (a single page may exceed them).
@@ -70,7 +66,12 @@ class Archiviatore {
   void rilancia_errore();
 
   Indice& indice_;
-  InsiemeParole visti_;  // the duplicate filter's scratch set, the thread's own
+  // The thread's own: the page text, its word list with the words' keys,
+  // and the duplicate filter's scratch set.
+  std::string testo_;
+  Lista argv_;
+  Chiavi chiavi_;
+  InsiemeParole visti_;
   std::array<Lotto, kPosti> lotti_;
   std::size_t primo_ = 0;  // the oldest page queued
   std::size_t pieni_ = 0;  // pages queued

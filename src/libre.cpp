@@ -351,11 +351,21 @@ std::string testostringa(const std::string& file_name) {
   return pagina;
 }
 
-void testostringa(const std::string& file_name, std::string& pagina) {
+namespace {
+
+std::string_view leggi_o_arresta(const std::string& file_name) {
   const auto testo = lettore_pagine().leggi(file_name);
   if (!testo) throw Arresto{"Non trovo il file " + file_name + "\n", Seguito::leggi_carattere};
-  testo_pagina(*testo, pagina);
+  return *testo;
 }
+
+}  // namespace
+
+void testostringa(const std::string& file_name, std::string& pagina) {
+  testo_pagina(leggi_o_arresta(file_name), pagina);
+}
+
+void leggi_pagina(const std::string& file_name, std::string& byte) { byte.assign(leggi_o_arresta(file_name)); }
 
 // ---------------------------------------------------------------------------
 // Tokenizer
@@ -459,15 +469,16 @@ InsiemeParole insieme_parole_vuote(std::string_view testo) {
 
 Dizionario::Dizionario(std::string file_name) : file_name_(std::move(file_name)) {}
 
-const InsiemeParole& Dizionario::parole() {
+std::shared_ptr<const ParoleVuote> Dizionario::attuali() {
   const auto timbro = file_stamp(file_name_);
-  if (timbro && timbro_ && *timbro == *timbro_) return parole_;
+  if (timbro && timbro_ && *timbro == *timbro_) return vuote_;
   auto testo = leggi_file(file_name_);
   if (!testo) throw Arresto{"Non trovo il file dizionario.txt.\n", Seguito::leggi_carattere};
-  testo_ = std::move(*testo);
-  parole_ = insieme_parole_vuote(testo_);
+  // A new reading, never the old one changed: a page still being filtered
+  // on the archiver's thread keeps the words it was read with.
+  vuote_ = std::make_shared<const ParoleVuote>(std::move(*testo));
   timbro_ = timbro && stamp_is_settled(*timbro) ? timbro : std::nullopt;
-  return parole_;
+  return vuote_;
 }
 
 std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionario, Chiavi& chiavi) {

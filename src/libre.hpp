@@ -156,6 +156,10 @@ void testo_pagina(std::string_view testo, std::string& pagina);
 std::string testostringa(const std::string& file_name);
 void testostringa(const std::string& file_name, std::string& pagina);
 
+// The bytes of the file into `byte`, whose storage is reused: testostringa
+// without the page text. Throws as testostringa does.
+void leggi_pagina(const std::string& file_name, std::string& byte);
+
 // ---------------------------------------------------------------------------
 // Tokenizer and word list
 // ---------------------------------------------------------------------------
@@ -199,23 +203,33 @@ std::int64_t filtra_parole_vuote(Lista& argv, std::int64_t num, const InsiemePar
 // The set of the words of a dictionary's text, as views into it.
 InsiemeParole insieme_parole_vuote(std::string_view testo);
 
+// One reading of the stop-word dictionary: its bytes and the set of its
+// words, views into them. Never changed once read, so the page loop and the
+// archiver's thread may share it.
+struct ParoleVuote {
+  explicit ParoleVuote(std::string byte) : testo(std::move(byte)), parole(insieme_parole_vuote(testo)) {}
+  ParoleVuote(const ParoleVuote&) = delete;  // the views would point into the original
+  ParoleVuote& operator=(const ParoleVuote&) = delete;
+
+  const std::string testo;
+  const InsiemeParole parole;
+};
+
 // The stop-word dictionary, read again only when the file may have changed
 // since the last reading, as for ContaParole.
 class Dizionario {
  public:
   explicit Dizionario(std::string file_name = kDizionario);
-  // The word set holds views into the text: neither may be copied apart.
-  Dizionario(const Dizionario&) = delete;
-  Dizionario& operator=(const Dizionario&) = delete;
 
-  // The current stop words. Throws "Non trovo il file dizionario.txt.\n"
-  // with a one-character read when the file cannot be opened or read.
-  const InsiemeParole& parole();
+  // The current stop words: the same reading for as long as the file is
+  // unchanged. Throws "Non trovo il file dizionario.txt.\n" with a
+  // one-character read when the file cannot be opened or read.
+  std::shared_ptr<const ParoleVuote> attuali();
+  const InsiemeParole& parole() { return attuali()->parole; }
 
  private:
   std::string file_name_;
-  std::string testo_;
-  InsiemeParole parole_;
+  std::shared_ptr<const ParoleVuote> vuote_;
   std::optional<FileStamp> timbro_;
 };
 

@@ -87,8 +87,6 @@ NomiIndicizzati costruisci_indice(Indice& indice) {
   ContaParole conta_pagine(kElenco);
   Dizionario dizionario;
   Archiviatore archiviatore(indice);
-  Lista argv;
-  Chiavi chiavi;
   std::string testo;
   std::string html;
   std::string buff;
@@ -103,10 +101,11 @@ NomiIndicizzati costruisci_indice(Indice& indice) {
     // At the end of the list the name stays the previous one.
     if (elenco.leggi(buff) == LettoreParole::Esito::errore) throw elenco_mancante;
     scrivi_sito(buff, testo);
-    std::int64_t token = parser(argv, chiavi, html);
-    token = make_dictionary(argv, token, dizionario, chiavi);
-    // The duplicate filter and the filing, on the archiver's thread.
-    archiviatore.archivia(contatore, argv, chiavi, token, html);
+    // The tokenizer reads the scratch file back and the stop-word filter
+    // takes the dictionary's words here, in the loop's order; cutting,
+    // filtering and filing go on on the archiver's thread.
+    leggi_pagina(kSito, html);
+    archiviatore.archivia(contatore, html, dizionario.attuali());
     nomi.push_back(buff);
     progresso.aggiorna(contatore, pagine);
   }

@@ -1,11 +1,12 @@
-// The archiver files pages on its own thread: the index it leaves must be
-// the one the duplicate filter and the filing build page after page on one
-// thread, whatever the queue does on the way (full, over its byte bound,
-// empty, stopped early).
+// The archiver cuts, filters and files pages on its own thread: the index
+// it leaves must be the one the page text, the tokenizer, the two filters
+// and the filing build page after page on one thread, whatever the queue does on the way
+// (full, over its byte bound, empty, stopped early).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,31 +16,34 @@
 
 namespace {
 
-// A page text of `parole` words drawn from a small vocabulary (so pages
-// repeat words), cut into its word list.
-struct Pagina {
-  std::string html;
-  Lista argv;
-  std::int64_t token = 0;
-
-  Pagina() = default;
-  explicit Pagina(std::string testo) : html(std::move(testo)) { token = taglia_token(html, argv); }
-  // A copy is cut again: the views must point into its own text.
-  Pagina(const Pagina& altra) : Pagina(altra.html) {}
-  Pagina& operator=(const Pagina& altra) {
-    html = altra.html;
-    token = taglia_token(html, argv);
-    return *this;
-  }
-};
-
-Pagina pagina_casuale(std::mt19937& caso, std::size_t parole) {
+// A page text of `parole` words drawn from a small vocabulary, so that
+// pages repeat words and hold stop words; one word in three is long.
+std::string pagina_casuale(std::mt19937& caso, std::size_t parole) {
   std::string testo;
   for (std::size_t i = 0; i < parole; ++i) {
     const auto n = caso() % 400;
     testo += "p" + std::to_string(n) + (n % 3 == 0 ? "lunghissimaparola " : " ");
   }
-  return Pagina(std::move(testo));
+  return testo;
+}
+
+std::shared_ptr<const ParoleVuote> vuote_di(std::initializer_list<std::string_view> parole) {
+  std::string testo;
+  for (std::string_view parola : parole) testo += std::string(parola) + "\n";
+  return std::make_shared<const ParoleVuote>(std::move(testo));
+}
+
+struct Pagina {
+  std::string html;
+  std::shared_ptr<const ParoleVuote> vuote;
+};
+
+std::vector<Pagina> pagine_casuali(unsigned seme, std::size_t quante, std::size_t parole) {
+  std::mt19937 caso(seme);
+  const auto vuote = vuote_di({"p0", "p1", "p2", "p3lunghissimaparola", "p10"});
+  std::vector<Pagina> pagine;
+  for (std::size_t k = 0; k < quante; ++k) pagine.push_back({pagina_casuale(caso, parole), vuote});
+  return pagine;
 }
 
 // Every chain, node by node: page number and word.
@@ -56,22 +60,33 @@ Catene catene(const Indice& indice) {
 }
 
 // The index one thread builds from the same pages.
-Catene in_sequenza(std::vector<Pagina> pagine) {
+Catene in_sequenza(const std::vector<Pagina>& pagine) {
   Indice indice;
   InsiemeParole visti;
+  Lista argv;
+  std::string testo;
   for (std::size_t k = 0; k < pagine.size(); ++k) {
-    confronta(pagine[k].argv, pagine[k].token, visti);
-    archivia_pagina(indice, pagine[k].argv, static_cast<std::int64_t>(k + 1));
+    // The one-thread forms: keys computed by each routine from the words.
+    testo_pagina(pagine[k].html, testo);
+    std::int64_t token = taglia_token(testo, argv);
+    token = filtra_parole_vuote(argv, token, pagine[k].vuote->parole);
+    confronta(argv, token, visti);
+    archivia_pagina(indice, argv, static_cast<std::int64_t>(k + 1));
   }
   return catene(indice);
 }
 
-Catene dall_archiviatore(std::vector<Pagina> pagine) {
+Catene dall_archiviatore(const std::vector<Pagina>& pagine) {
   Indice indice;
   {
     Archiviatore archiviatore(indice);
+    std::string html;
     for (std::size_t k = 0; k < pagine.size(); ++k) {
-      archiviatore.archivia(static_cast<std::int64_t>(k + 1), pagine[k].argv, pagine[k].token, pagine[k].html);
+      html = pagine[k].html;
+      archiviatore.archivia(static_cast<std::int64_t>(k + 1), html, pagine[k].vuote);
+      // The page loop reads its next page into what came back, while the
+      // archiver may still be filing the pages it holds.
+      html.assign(html.capacity(), '#');
     }
     archiviatore.concludi();
   }
@@ -84,61 +99,54 @@ TEST(Archiviatore, BuildsTheIndexOneThreadBuilds) {
     std::size_t pagine;
     std::size_t parole;
   };
-  // From fewer pages than the queue holds to many times its length.
-  // Pages of one or two words have texts short enough to be kept inside
-  // the string object, which moves them when it is handed over.
-  const Caso casi[] = {{"nessuna", 0, 0}, {"una", 1, 50},       {"poche", 5, 300},
+  // From fewer pages than the queue holds to many times its length; pages
+  // of one or two words have texts short enough to live inside the string
+  // object, which moves them when it is handed over.
+  const Caso casi[] = {{"nessuna", 0, 0},     {"una", 1, 50},     {"poche", 5, 300},
                        {"molte", 500, 200}, {"corte", 40, 1}, {"cortissime", 40, 2}};
   for (const Caso& caso : casi) {
     SCOPED_TRACE(caso.nome);
-    std::mt19937 generatore(7);
-    std::vector<Pagina> pagine;
-    for (std::size_t k = 0; k < caso.pagine; ++k) pagine.push_back(pagina_casuale(generatore, caso.parole));
+    const auto pagine = pagine_casuali(7, caso.pagine, caso.parole);
     EXPECT_EQ(dall_archiviatore(pagine), in_sequenza(pagine));
   }
+}
+
+TEST(Archiviatore, EachPageLosesTheStopWordsItWasHandedWith) {
+  // The dictionary changed between pages: a page queued before the change
+  // keeps the words it was read with.
+  const auto prima = vuote_di({"alfa"});
+  const auto dopo = vuote_di({"beta", "gamma"});
+  const std::vector<Pagina> pagine = {
+      {"alfa beta gamma ", prima}, {"alfa\tbeta\r\ngamma", dopo}, {"  alfa  beta", prima}};
+  const Catene attese = in_sequenza(pagine);
+  EXPECT_EQ(dall_archiviatore(pagine), attese);
+  std::vector<std::pair<std::int64_t, std::string>> nodi;
+  for (const auto& catena : attese) nodi.insert(nodi.end(), catena.begin(), catena.end());
+  std::sort(nodi.begin(), nodi.end());
+  const std::vector<std::pair<std::int64_t, std::string>> filati = {
+      {1, "beta"}, {1, "gamma"}, {2, "alfa"}, {3, "beta"}};
+  EXPECT_EQ(nodi, filati);
 }
 
 TEST(Archiviatore, PagesOverTheQueuesByteBoundPassOneAtATime) {
   // Small pages queued ahead of pages of many megabytes: the queue is
   // over its byte bound with pages in it, and the page loop must wait for
   // the thread rather than queue more, or stall.
-  std::mt19937 generatore(11);
-  std::vector<Pagina> pagine;
-  for (int k = 0; k < 3; ++k) pagine.push_back(pagina_casuale(generatore, 100));
-  for (int k = 0; k < 3; ++k) pagine.push_back(pagina_casuale(generatore, 2'500'000));
-  for (int k = 0; k < 3; ++k) pagine.push_back(pagina_casuale(generatore, 100));
+  auto pagine = pagine_casuali(11, 3, 100);
+  for (auto& grande : pagine_casuali(12, 3, 2'500'000)) pagine.push_back(std::move(grande));
+  for (auto& piccola : pagine_casuali(13, 3, 100)) pagine.push_back(std::move(piccola));
   EXPECT_EQ(dall_archiviatore(pagine), in_sequenza(pagine));
 }
 
-TEST(Archiviatore, TheStorageGivenBackIsNoLongerTheArchiversOwn) {
-  std::mt19937 generatore(3);
-  std::vector<Pagina> pagine;
-  for (int k = 0; k < 40; ++k) pagine.push_back(pagina_casuale(generatore, 100));
-  Indice indice;
-  Archiviatore archiviatore(indice);
-  for (std::size_t k = 0; k < pagine.size(); ++k) {
-    Pagina pagina = pagine[k];
-    archiviatore.archivia(static_cast<std::int64_t>(k + 1), pagina.argv, pagina.token, pagina.html);
-    // The page loop cuts its next page into what came back, while the
-    // archiver may still be filing the pages it holds.
-    pagina.html.assign(pagina.html.capacity(), '#');
-    pagina.argv.assign(pagina.argv.capacity(), std::string_view("#"));
-  }
-  archiviatore.concludi();
-  EXPECT_EQ(catene(indice), in_sequenza(pagine));
-}
-
 TEST(Archiviatore, StoppingBeforeTheEndKeepsTheIndexOfTheFirstPages) {
-  std::mt19937 generatore(5);
-  std::vector<Pagina> pagine;
-  for (int k = 0; k < 200; ++k) pagine.push_back(pagina_casuale(generatore, 300));
+  auto pagine = pagine_casuali(5, 200, 300);
   Indice indice;
   {
     Archiviatore archiviatore(indice);
-    std::vector<Pagina> consegnate = pagine;
-    for (std::size_t k = 0; k < consegnate.size(); ++k) {
-      archiviatore.archivia(static_cast<std::int64_t>(k + 1), consegnate[k].argv, consegnate[k].token,
-                            consegnate[k].html);
+    std::string html;
+    for (std::size_t k = 0; k < pagine.size(); ++k) {
+      html = pagine[k].html;
+      archiviatore.archivia(static_cast<std::int64_t>(k + 1), html, pagine[k].vuote);
     }
     // Leaving the scope without concludi, as the page loop does when a
     // failure ends the run: the thread stops and the rest is dropped.
