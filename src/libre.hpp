@@ -185,7 +185,9 @@ std::int64_t taglia_token(std::string_view html, Lista& vet);
 
 // The tokenizer: reads the scratch file back into `html` (its page text) and
 // cuts it. `html` must outlive the views in `vet`. Throws like testostringa
-// when the scratch file cannot be read.
+// when the scratch file cannot be read. The page loop runs its two halves
+// apart: leggi_pagina on the loop, testo_pagina and taglia_token on the
+// archiver's thread (archiviatore.hpp).
 std::int64_t parser(Lista& vet, Chiavi& chiavi, std::string& html);
 std::int64_t parser(Lista& vet, std::string& html);
 
@@ -233,7 +235,9 @@ class Dizionario {
   std::optional<FileStamp> timbro_;
 };
 
-// The stop-word filter over the dictionary's current words.
+// The stop-word filter over the dictionary's current words. The page loop
+// takes Dizionario::attuali itself and hands the words to the archiver's
+// thread, which runs filtra_parole_vuote.
 std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionario, Chiavi& chiavi);
 std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionario);
 
