@@ -6,7 +6,7 @@ constexpr int kBitIniziali = 10;
 
 InsiemeParole::InsiemeParole()
     : chiavi_(std::size_t{1} << kBitIniziali),
-      parole_(chiavi_.size() + 1),
+      parole_(chiavi_.size()),
       occupate_(chiavi_.size() / 4 + 1),
       maschera_(chiavi_.size() - 1),
       spostamento_(64 - kBitIniziali) {}
@@ -41,7 +41,7 @@ void InsiemeParole::ingrandisci(std::size_t necessarie) {
     --spostamento;
   }
   std::vector<std::uint64_t> chiavi(celle);
-  std::vector<std::string_view> parole(celle + 1);
+  std::vector<std::string_view> parole(celle);
   std::vector<std::size_t> occupate(celle / 4 + 1);
   chiavi.swap(chiavi_);
   parole.swap(parole_);

@@ -80,8 +80,6 @@ class InsiemeParole {
       usate_ = insieme.usate_;
       limite_ = usate_ + n;
       spostamento_ = insieme.spostamento_;
-      parole_ = insieme.parole_.data();
-      celle_ = insieme.chiavi_.size();
     }
     Inserimenti(const Inserimenti&) = delete;
     Inserimenti& operator=(const Inserimenti&) = delete;
@@ -92,13 +90,10 @@ class InsiemeParole {
       assert(usate_ < limite_);
       const auto i = static_cast<std::size_t>((chiave * kMoltiplicatore) >> spostamento_);
       const std::uint64_t cella = chiavi_[i];
-      if (decisa(cella, chiave)) {
-        // Written either way, counted only when new: no branch on the
-        // outcome. A long word's view goes beside its key, a short word's
-        // to a spare slot past the table.
+      if (((cella == 0) | (cella == chiave)) & corta(chiave)) {
+        // Written either way, counted only when new: no branch on the outcome.
         const std::size_t nuova = cella != chiave;
         chiavi_[i] = chiave;
-        parole_[i + ((celle_ - i) & maschera_corta(chiave))] = parola;
         occupate_[usate_] = i;
         usate_ += nuova;
         return nuova != 0;
@@ -112,8 +107,6 @@ class InsiemeParole {
    private:
     InsiemeParole* insieme_;
     std::uint64_t* chiavi_;
-    std::string_view* parole_;
-    std::size_t celle_;
     std::size_t* occupate_;
     std::size_t usate_;
     std::size_t limite_;
@@ -177,7 +170,7 @@ class InsiemeParole {
   void ingrandisci(std::size_t necessarie);
 
   std::vector<std::uint64_t> chiavi_;    // 0: free
-  std::vector<std::string_view> parole_; // long words beside their keys, then a spare slot
+  std::vector<std::string_view> parole_; // long words only, beside their keys
   std::vector<std::size_t> occupate_;    // the cells in use, for svuota
   std::size_t usate_ = 0;
   std::size_t maschera_;

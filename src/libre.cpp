@@ -383,16 +383,17 @@ std::int64_t taglia_token(std::string_view html, Lista& vet) {
 }
 
 std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi) {
-  vet.clear();
   const char* p = html.data();
   const char* const fine = p + html.size();
 
   // The first token ends at a blank alone, so it keeps any punctuation.
   while (p < fine && *p == ' ') ++p;
-  if (p < fine) {
+  std::string_view primo;
+  const bool c_e_primo = p < fine;
+  if (c_e_primo) {
     const char* const inizio = p;
     while (p < fine && *p != ' ') ++p;
-    vet.emplace_back(inizio, static_cast<std::size_t>(p - inizio));
+    primo = std::string_view(inizio, static_cast<std::size_t>(p - inizio));
   }
   // The rest in one pass with no branch on the bytes: a token starts where
   // a delimiter is followed by another byte, and ends at the next delimiter.
@@ -415,19 +416,24 @@ std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi) {
   }
   limiti[n] = resto;
   n += dentro;
-  const std::size_t prima = vet.size();
-  vet.resize(prima + n / 2 + 1);
-  chiavi.resize(prima + n / 2);
-  if (prima != 0) chiavi[0] = chiave_token(html.data(), vet[0].data(), vet[0].size());
+  const std::size_t prima = c_e_primo ? 1 : 0;
+  const std::size_t conteggio = prima + n / 2;
+  // Resized, not emptied first: only slots past the old size are
+  // constructed, and every slot up to the count is written below.
+  vet.resize(conteggio + 1);
+  chiavi.resize(conteggio);
+  if (c_e_primo) {
+    vet[0] = primo;
+    chiavi[0] = InsiemeParole::chiave(primo);
+  }
   for (std::size_t t = 0; t < n / 2; ++t) {
     const char* const inizio = p + limiti[2 * t];
     const std::size_t lunghezza = limiti[2 * t + 1] - limiti[2 * t];
     vet[prima + t] = std::string_view(inizio, lunghezza);
     chiavi[prima + t] = chiave_token(html.data(), inizio, lunghezza);
   }
-  const auto conteggio = static_cast<std::int64_t>(prima + n / 2);
-  vet[prima + n / 2] = std::string_view{};
-  return conteggio;
+  vet[conteggio] = std::string_view{};
+  return static_cast<std::int64_t>(conteggio);
 }
 
 std::int64_t parser(Lista& vet, Chiavi& chiavi, std::string& html) {
