@@ -146,8 +146,6 @@ class InsiemeParole {
     return h;
   }
 
-  // The first cell to probe for `chiave`: the top bits of a product, which
-  // depend on every bit of the key.
   // Whether the first cell of the probe settles the question, which it
   // nearly always does: when it is free, or holds the key of a short word.
   // An equal long key (its bytes must be compared) or another key goes on.
@@ -159,6 +157,8 @@ class InsiemeParole {
   // All ones for the key of a short word, 0 for a long one.
   static std::uint64_t maschera_corta(std::uint64_t chiave) { return 0 - static_cast<std::uint64_t>(corta(chiave)); }
 
+  // The first cell to probe for `chiave`: the top bits of a product, which
+  // depend on every bit of the key.
   static constexpr std::uint64_t kMoltiplicatore = 0x9e3779b97f4a7c15ULL;
   std::size_t posto(std::uint64_t chiave) const {
     return static_cast<std::size_t>((chiave * kMoltiplicatore) >> spostamento_);

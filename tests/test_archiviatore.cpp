@@ -76,18 +76,23 @@ Catene in_sequenza(const std::vector<Pagina>& pagine) {
   return catene(indice);
 }
 
+// Hands over every page, as the page loop does.
+void consegna(Archiviatore& archiviatore, const std::vector<Pagina>& pagine) {
+  std::string html;
+  for (std::size_t k = 0; k < pagine.size(); ++k) {
+    html = pagine[k].html;
+    archiviatore.archivia(static_cast<std::int64_t>(k + 1), html, pagine[k].vuote);
+    // The page loop reads its next page into what came back, while the
+    // archiver may still be filing the pages it holds.
+    html.assign(html.capacity(), '#');
+  }
+}
+
 Catene dall_archiviatore(const std::vector<Pagina>& pagine) {
   Indice indice;
   {
     Archiviatore archiviatore(indice);
-    std::string html;
-    for (std::size_t k = 0; k < pagine.size(); ++k) {
-      html = pagine[k].html;
-      archiviatore.archivia(static_cast<std::int64_t>(k + 1), html, pagine[k].vuote);
-      // The page loop reads its next page into what came back, while the
-      // archiver may still be filing the pages it holds.
-      html.assign(html.capacity(), '#');
-    }
+    consegna(archiviatore, pagine);
     archiviatore.concludi();
   }
   return catene(indice);
@@ -143,11 +148,7 @@ TEST(Archiviatore, StoppingBeforeTheEndKeepsTheIndexOfTheFirstPages) {
   Indice indice;
   {
     Archiviatore archiviatore(indice);
-    std::string html;
-    for (std::size_t k = 0; k < pagine.size(); ++k) {
-      html = pagine[k].html;
-      archiviatore.archivia(static_cast<std::int64_t>(k + 1), html, pagine[k].vuote);
-    }
+    consegna(archiviatore, pagine);
     // Leaving the scope without concludi, as the page loop does when a
     // failure ends the run: the thread stops and the rest is dropped.
   }
