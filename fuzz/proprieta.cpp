@@ -100,6 +100,13 @@ void controlla_chiavi(Verifica& v, const std::string& passo, const Lista& argv, 
   }
 }
 
+// One step of the word list: its words, its null entries and its keys.
+void controlla_passo(Verifica& v, const std::string& passo, const Lista& argv, const Chiavi& chiavi,
+                     std::int64_t conteggio, const Parole& attese, std::size_t fino) {
+  controlla_lista(v, passo, argv, conteggio, attese, fino);
+  controlla_chiavi(v, passo, argv, chiavi, conteggio);
+}
+
 // Properties of the duplicate filter that need no model: no two equal
 // words, and exactly the first occurrences of `prima`, in their order.
 void controlla_doppioni(Verifica& v, const Parole& prima, const Parole& dopo) {
@@ -132,15 +139,13 @@ void pagina_in_memoria(Verifica& v, const Pagina& pagina, const InsiemeParole& s
   Chiavi chiavi;
   const Parole token = modello::token(attesa);
   std::int64_t conteggio = taglia_token(testo, lista, chiavi);
-  controlla_lista(v, pagina.nome + " taglia_token", lista, conteggio, token, token.size());
-  controlla_chiavi(v, pagina.nome + " taglia_token", lista, chiavi, conteggio);
+  controlla_passo(v, pagina.nome + " taglia_token", lista, chiavi, conteggio, token, token.size());
   const Parole senza_stop = modello::senza_stop(token, lista_stop);
   conteggio = filtra_parole_vuote(lista, conteggio, stop, chiavi);
-  controlla_lista(v, pagina.nome + " filtra_parole_vuote", lista, conteggio, senza_stop, token.size());
-  controlla_chiavi(v, pagina.nome + " filtra_parole_vuote", lista, chiavi, conteggio);
+  controlla_passo(v, pagina.nome + " filtra_parole_vuote", lista, chiavi, conteggio, senza_stop, token.size());
   conteggio = confronta(lista, conteggio, visti, chiavi);
-  controlla_lista(v, pagina.nome + " confronta", lista, conteggio, modello::senza_doppioni(senza_stop), token.size());
-  controlla_chiavi(v, pagina.nome + " confronta", lista, chiavi, conteggio);
+  controlla_passo(v, pagina.nome + " confronta", lista, chiavi, conteggio, modello::senza_doppioni(senza_stop),
+                  token.size());
 }
 
 // One page through the files, as the page loop runs it; returns the words
@@ -165,16 +170,13 @@ Parole pagina_dai_file(Verifica& v, const Pagina& pagina, std::int64_t numero, c
   Chiavi chiavi;
   const Parole token = modello::token(attesa);
   std::int64_t conteggio = parser(argv, chiavi, html);
-  controlla_lista(v, pagina.nome + " parser", argv, conteggio, token, token.size());
-  controlla_chiavi(v, pagina.nome + " parser", argv, chiavi, conteggio);
+  controlla_passo(v, pagina.nome + " parser", argv, chiavi, conteggio, token, token.size());
   const Parole senza_stop = modello::senza_stop(token, lista_stop);
   conteggio = make_dictionary(argv, conteggio, dizionario, chiavi);
-  controlla_lista(v, pagina.nome + " make_dictionary", argv, conteggio, senza_stop, token.size());
-  controlla_chiavi(v, pagina.nome + " make_dictionary", argv, chiavi, conteggio);
+  controlla_passo(v, pagina.nome + " make_dictionary", argv, chiavi, conteggio, senza_stop, token.size());
   const Parole filtrate = modello::senza_doppioni(senza_stop);
   conteggio = confronta(argv, conteggio, visti, chiavi);
-  controlla_lista(v, pagina.nome + " confronta", argv, conteggio, filtrate, token.size());
-  controlla_chiavi(v, pagina.nome + " confronta", argv, chiavi, conteggio);
+  controlla_passo(v, pagina.nome + " confronta", argv, chiavi, conteggio, filtrate, token.size());
   controlla_doppioni(v, senza_stop, voci(argv, conteggio));
   const bool chiavi_bastano = chiavi.size() >= static_cast<std::size_t>(conteggio);
   if (argv.size() > static_cast<std::size_t>(conteggio) &&

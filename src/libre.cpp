@@ -607,14 +607,6 @@ const char* Archivio::copia_parola_corta(std::uint64_t chiave, std::size_t n) {
   return destinazione;
 }
 
-elemento* aggiungiContatto(Archivio& archivio, elemento* p, std::int64_t a, std::string_view arg) {
-  elemento* nodo = archivio.nuovo_nodo();
-  nodo->inf = a;
-  nodo->parola = archivio.copia_parola(arg);
-  nodo->pun = p;
-  return nodo;
-}
-
 namespace {
 
 // aggiungiContatto for a word whose key is `chiave`.
@@ -629,6 +621,10 @@ elemento* aggiungiContatto(Archivio& archivio, elemento* p, std::int64_t a, std:
 }
 
 }  // namespace
+
+elemento* aggiungiContatto(Archivio& archivio, elemento* p, std::int64_t a, std::string_view arg) {
+  return aggiungiContatto(archivio, p, a, arg, InsiemeParole::chiave(arg));
+}
 
 void archivia_pagina(Indice& indice, const Lista& argv, const Chiavi& chiavi, std::int64_t pagina) {
   for (std::size_t y = 0; argv[y].data() != nullptr; ++y) {
