@@ -205,9 +205,6 @@ LettoreParole::Esito LettoreParole::leggi(std::string& parola) {
 }
 
 FileAperto apri_in_lettura(const std::string& file_name) {
-  // No file has a NUL byte in its name; passed on, the name would be cut
-  // there and open another file.
-  if (file_name.find('\0') != std::string::npos) return nullptr;
   return FileAperto(apri_file(file_name, ModoFile::lettura));
 }
 

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "file_stamp.hpp"
+#include "file_piattaforma.hpp"
 #include "insieme_parole.hpp"
 
 // ---------------------------------------------------------------------------

@@ -200,8 +200,10 @@ TEST_F(FileDiParole, CountsListsAndFindsWordsByPosition) {
 
 TEST_F(FileDiParole, AFileThatCannotBeReadHasNoWords) {
   fs::create_directory("cartella");
-  for (const char* nome : {"assente.txt", "cartella"}) {
-    SCOPED_TRACE(nome);
+  // Cut at its NUL byte, the last name would name a file that is there.
+  scrivi("presente.txt", "uno due");
+  for (const std::string& nome : {"assente.txt"s, "cartella"s, "presente.txt\0altro"s}) {
+    SCOPED_TRACE(testing::PrintToString(nome));
     testing::internal::CaptureStdout();
     const std::int64_t conteggio = n_parole(nome);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Non esiste il file\n");
@@ -362,7 +364,8 @@ TEST_F(TestoPagina, IsTheWordsEachFollowedByOneBlank) {
 
 TEST_F(TestoPagina, APageThatCannotBeReadStopsTheRun) {
   fs::create_directory("cartella");
-  for (const std::string nome : {"assente.txt", "cartella"}) {
+  scrivi("presente.txt", "parole");
+  for (const std::string& nome : {"assente.txt"s, "cartella"s, "presente.txt\0altro"s}) {
     const auto arresto = arresto_di([&] { testostringa(nome); });
     ASSERT_TRUE(arresto) << nome;
     EXPECT_EQ(arresto->messaggio, "Non trovo il file " + nome + "\n");
@@ -1170,6 +1173,13 @@ TEST_F(Scrittura, ADirectoryInItsPlaceCannotBeOpened) {
   FileScrittura sito;
   EXPECT_FALSE(sito.apri("sito.txt"));
   EXPECT_TRUE(fs::is_directory("sito.txt"));
+}
+
+TEST_F(Scrittura, ANameWithANulByteIsNotOpened) {
+  scrivi("sito.txt", "vecchio");
+  FileScrittura sito;
+  EXPECT_FALSE(sito.apri("sito.txt\0altro"s));
+  EXPECT_EQ(contenuto("sito.txt"), "vecchio");
 }
 
 TEST_F(Scrittura, OpenedAndNeverWrittenLeavesTheFileAsItWas) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "file_stamp.hpp"
+#include "file_piattaforma.hpp"
 #include "libre.hpp"
 
 namespace {

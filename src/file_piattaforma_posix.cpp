@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "file_stamp.hpp"
+#include "file_piattaforma.hpp"
 
 bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza) {
   if (lunghezza > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;

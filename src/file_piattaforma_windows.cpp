@@ -7,7 +7,7 @@
 
 #include <limits>
 
-#include "file_stamp.hpp"
+#include "file_piattaforma.hpp"
 
 namespace {
 

@@ -3,6 +3,10 @@
 // read without reading it. Part of the platform layer.
 //
 // Every file name is passed to the file system as it is given, byte for byte.
+// No file has a NUL byte in its name, and the system's calls would cut such
+// a name there: apri_file opens no file for it.
+//
+// No state of its own: any thread may call these.
 #pragma once
 
 #include <chrono>
@@ -22,7 +26,8 @@ enum class ModoFile {
   creazione,      // writing a file that is created, or emptied if it exists
 };
 
-// The open file, or null when it cannot be opened.
+// The open file, owned by the caller, or null when it cannot be opened (a
+// NUL byte in the name included).
 std::FILE* apri_file(const std::string& file_name, ModoFile modo);
 
 // Cuts or extends the closed file to `lunghezza` bytes; false on failure.

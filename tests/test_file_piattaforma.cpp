@@ -1,13 +1,20 @@
+// The platform's files: a stamp follows its file and settles once the file
+// has stayed unchanged for a time step; no file is opened by a name that
+// holds a NUL byte.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
-#include "file_stamp.hpp"
+#include "file_piattaforma.hpp"
 
 namespace {
+
+using namespace std::string_literals;
 
 FileStamp changed_at(std::int64_t modified_s, std::int64_t changed_s) {
   FileStamp stamp;
@@ -52,6 +59,23 @@ TEST(FileStamp, FollowsTheFileItDescribes) {
   const auto second = file_stamp(path);
   ASSERT_TRUE(second);
   EXPECT_NE(second, first);
+  std::filesystem::remove(path);
+}
+
+// Cut at its NUL byte, the name would name another file: reading would open
+// it, creating would empty it.
+TEST(AperturaFile, NoModeOpensANameWithANulByte) {
+  const auto path = (std::filesystem::temp_directory_path() / "motore_apertura_nul").string();
+  std::ofstream(path, std::ios::binary) << "contenuto";
+  for (const ModoFile modo : {ModoFile::lettura, ModoFile::aggiornamento, ModoFile::creazione}) {
+    SCOPED_TRACE(static_cast<int>(modo));
+    std::FILE* const file = apri_file(path + "\0altro"s, modo);
+    EXPECT_EQ(file, nullptr);
+    if (file != nullptr) std::fclose(file);
+  }
+  std::ifstream letto(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(letto), std::istreambuf_iterator<char>()), "contenuto");
+  letto.close();
   std::filesystem::remove(path);
 }
 
