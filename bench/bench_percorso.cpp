@@ -46,10 +46,11 @@ struct Corpus {
       std::string pagina;
       const std::size_t n = 300 + caso() % 1201;
       for (std::size_t i = 0; i < n; ++i) pagina += parole[zipf(caso)] + separatori[caso() % separatori.size()];
-      testi.push_back(testo_pagina(pagina));
+      testo_pagina(pagina, testi.emplace_back());
       pagine.push_back(std::move(pagina));
       Lista lista;
-      token += taglia_token(testi.back(), lista);
+      Chiavi chiavi;
+      token += taglia_token(testi.back(), lista, chiavi);
     }
     for (std::size_t r = 0; r < kParoleVuote; ++r) dizionario += parole[r] + "\n";
     vuote = insieme_parole_vuote(dizionario);

@@ -131,7 +131,8 @@ struct Pagina {
 void pagina_in_memoria(Verifica& v, const Pagina& pagina, const InsiemeParole& stop, const Parole& lista_stop,
                        InsiemeParole& visti) {
   const std::string attesa = modello::testo_pagina(pagina.byte);
-  const std::string testo = testo_pagina(pagina.byte);
+  std::string testo;
+  testo_pagina(pagina.byte, testo);
   v.controlla(testo == attesa,
               [&] { return pagina.nome + ": page text " + mostra(testo) + ", expected " + mostra(attesa); });
 
@@ -157,7 +158,8 @@ Parole pagina_dai_file(Verifica& v, const Pagina& pagina, std::int64_t numero, c
   {
     FileScrittura sito;
     v.controlla(sito.apri(kSito), [&] { return pagina.nome + ": scratch file not opened"; });
-    const std::string testo = testostringa(pagina.nome);
+    std::string testo;
+    testostringa(pagina.nome, testo);
     v.controlla(testo == attesa,
                 [&] { return pagina.nome + ": testostringa " + mostra(testo) + ", expected " + mostra(attesa); });
     v.controlla(sito.scrivi_e_chiudi(testo), [&] { return pagina.nome + ": scratch file not written"; });
@@ -382,14 +384,17 @@ void controlla_file_di_parole(Verifica& v, const std::string& nome, std::string_
   });
   controlla_lettore_parole(v, nome, attese);
   const std::string pagina = modello::testo_pagina(contenuto);
-  v.controlla(testostringa(nome) == pagina, [&] { return nome + ": testostringa"; });
+  std::string testo;
+  testostringa(nome, testo);
+  v.controlla(testo == pagina, [&] { return nome + ": testostringa"; });
   if (lungo) {
     for (std::int64_t p : {std::int64_t{1}, n, n + 1}) controlla_testo_riga(v, nome, attese, p);
     return;
   }
   for (std::int64_t p = 0; p <= n + 1; ++p) controlla_testo_riga(v, nome, attese, p);
   controlla_leggi_parola(v, nome, attese);
-  v.controlla(testo_pagina(contenuto) == pagina, [&] { return nome + ": testo_pagina"; });
+  testo_pagina(contenuto, testo);
+  v.controlla(testo == pagina, [&] { return nome + ": testo_pagina"; });
   for (const std::string& parola : attese) {
     if (sum_of_ascii(parola) != modello::secchio(parola)) {
       v.controlla(false, [&] { return nome + ": bucket of " + mostra(parola); });

@@ -64,14 +64,17 @@ Catene in_sequenza(const std::vector<Pagina>& pagine) {
   Indice indice;
   InsiemeParole visti;
   Lista argv;
+  Chiavi chiavi;
   std::string testo;
   for (std::size_t k = 0; k < pagine.size(); ++k) {
-    // The one-thread forms: keys computed by each routine from the words.
+    // On one thread, with the keys computed from the words, not taken from
+    // the tokenizer.
     testo_pagina(pagine[k].html, testo);
-    std::int64_t token = taglia_token(testo, argv);
-    token = filtra_parole_vuote(argv, token, pagine[k].vuote->parole);
-    confronta(argv, token, visti);
-    archivia_pagina(indice, argv, static_cast<std::int64_t>(k + 1));
+    std::int64_t token = taglia_token(testo, argv, chiavi);
+    chiavi = chiavi_di(argv, token);
+    token = filtra_parole_vuote(argv, token, pagine[k].vuote->parole, chiavi);
+    confronta(argv, token, visti, chiavi);
+    archivia_pagina(indice, argv, chiavi, static_cast<std::int64_t>(k + 1));
   }
   return catene(indice);
 }

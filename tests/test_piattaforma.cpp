@@ -95,7 +95,9 @@ TEST_F(FilePiattaforma, PageTextAndCountSeeEveryWordOfTheFile) {
   for (const CasoByte& caso : kCasiByte) {
     SCOPED_TRACE(caso.descrizione);
     const std::string pagina = crea("pagina.txt", caso.contenuto);
-    EXPECT_EQ(testostringa(pagina), caso.testo_pagina);
+    std::string testo;
+    testostringa(pagina, testo);
+    EXPECT_EQ(testo, caso.testo_pagina);
     EXPECT_EQ(n_parole(pagina), static_cast<std::int64_t>(std::count(caso.testo_pagina.begin(), caso.testo_pagina.end(), ' ')));
   }
 }

@@ -1,0 +1,260 @@
+#include "file_parole.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <thread>
+
+#include "arresto.hpp"
+#include "classi_byte.hpp"
+#include "file_piattaforma.hpp"
+
+namespace {
+
+// Reads whole files into one buffer that keeps its size from file to file.
+class LettoreFile {
+ public:
+  std::optional<std::string_view> leggi(const std::string& file_name) {
+    FileAperto file = apri_in_lettura(file_name);
+    if (!file) return std::nullopt;
+    // Unbuffered: each fread below is one read of the file straight into
+    // our buffer.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    std::size_t usati = 0;
+    for (;;) {
+      if (usati == buffer_.size()) buffer_.resize(std::max<std::size_t>(kMinimo, buffer_.size() * 2));
+      const std::size_t chiesti = buffer_.size() - usati;
+      const std::size_t letti = std::fread(buffer_.data() + usati, 1, chiesti, file.get());
+      usati += letti;
+      // fread reads until it has them all, so fewer bytes than asked
+      // mean the end of the file or an error: asking again would cost one
+      // more read call per file.
+      if (letti < chiesti) break;
+    }
+    if (std::ferror(file.get())) return std::nullopt;
+    return std::string_view(buffer_.data(), usati);
+  }
+
+ private:
+  static constexpr std::size_t kMinimo = 64 * 1024;
+  std::vector<char> buffer_;
+};
+
+#ifndef NDEBUG
+// Whether the caller runs on the thread that first read through the page
+// reader.
+bool sul_thread_delle_pagine() {
+  static const std::thread::id proprietario = std::this_thread::get_id();
+  return std::this_thread::get_id() == proprietario;
+}
+#endif
+
+// One reader for the page loop's files: a page and the scratch file are
+// read once per page, and their buffer is reused. Unlocked: a second thread
+// would read into the buffer while the first still reads the view it got.
+LettoreFile& lettore_pagine() {
+  assert(sul_thread_delle_pagine());
+  static LettoreFile lettore;
+  return lettore;
+}
+
+std::optional<std::int64_t> conta_parole_file(const std::string& file_name) {
+  const auto testo = lettore_pagine().leggi(file_name);
+  if (!testo) return std::nullopt;
+  std::int64_t conteggio = 0;
+  per_ogni_parola(*testo, [&](std::string_view) {
+    ++conteggio;
+    return true;
+  });
+  return conteggio;
+}
+
+}  // namespace
+
+bool is_white_space(unsigned char byte) { return kTabella.spazio[byte]; }
+bool is_delimiter(unsigned char byte) { return kTabella.delimitatore[byte]; }
+
+LettoreParole::LettoreParole(std::FILE* file) : file_(file), buffer_(64 * 1024) { assert(file != nullptr); }
+
+bool LettoreParole::riempi() {
+  inizio_ = 0;
+  fine_ = 0;
+  // Bytes appended to the file since an earlier end of file are read too.
+  // Seeking to where the file stands drops every end-of-file state, also one
+  // that a C runtime keeps apart from the stream's (Wine's msvcrt does).
+  if (std::feof(file_)) std::fseek(file_, 0, SEEK_CUR);
+  std::clearerr(file_);
+  const std::size_t letti = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  if (letti == 0) {
+    errore_ = std::ferror(file_) != 0;
+    return false;
+  }
+  fine_ = letti;
+  return true;
+}
+
+bool LettoreParole::leggibile() {
+  if (inizio_ < fine_) return true;
+  return riempi() || !errore_;
+}
+
+LettoreParole::Esito LettoreParole::leggi(std::string& parola) {
+  for (;;) {
+    while (inizio_ < fine_ && spazio(buffer_[inizio_])) ++inizio_;
+    if (inizio_ < fine_) break;
+    if (!riempi()) return errore_ ? Esito::errore : Esito::fine;
+  }
+  std::string letta;
+  for (;;) {
+    const std::size_t da = inizio_;
+    while (inizio_ < fine_ && !spazio(buffer_[inizio_])) ++inizio_;
+    letta.append(buffer_.data() + da, inizio_ - da);
+    if (inizio_ < fine_) break;
+    if (!riempi()) {
+      if (errore_) return Esito::errore;
+      break;
+    }
+  }
+  parola = std::move(letta);
+  return Esito::parola;
+}
+
+FileAperto apri_in_lettura(const std::string& file_name) {
+  return FileAperto(apri_file(file_name, ModoFile::lettura));
+}
+
+std::optional<std::string> leggi_file(const std::string& file_name) {
+  LettoreFile lettore;
+  const auto testo = lettore.leggi(file_name);
+  if (!testo) return std::nullopt;
+  return std::string(*testo);
+}
+
+FileScrittura::~FileScrittura() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool FileScrittura::apri(const std::string& file_name) {
+  file_name_ = file_name;
+  file_ = apri_file(file_name, ModoFile::aggiornamento);
+  if (file_ == nullptr) file_ = apri_file(file_name, ModoFile::creazione);
+  if (file_ == nullptr) return false;
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  return true;
+}
+
+bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
+  assert(file_ != nullptr);
+  const bool scritto = std::fwrite(testo.data(), 1, testo.size(), file_) == testo.size();
+  const bool chiuso = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!scritto || !chiuso) return false;
+  return imposta_lunghezza(file_name_, testo.size());
+}
+
+namespace {
+
+// The word count of the file, or nothing after the message that it cannot
+// be read.
+std::optional<std::int64_t> conta_o_segnala(const std::string& file_name) {
+  const auto conteggio = conta_parole_file(file_name);
+  if (!conteggio) std::fputs("Non esiste il file\n", stdout);
+  return conteggio;
+}
+
+}  // namespace
+
+std::int64_t n_parole(const std::string& file_name) { return conta_o_segnala(file_name).value_or(0); }
+
+std::int64_t ContaParole::conta() {
+  const std::int64_t* conteggio = conteggi_.attuale(conta_o_segnala);
+  return conteggio != nullptr ? *conteggio : 0;
+}
+
+std::optional<std::string> testo_riga(const std::string& file_name, std::int64_t n_parola) {
+  const auto testo = leggi_file(file_name);
+  if (!testo) return std::nullopt;
+  std::optional<std::string> trovata;
+  std::int64_t posizione = 0;
+  per_ogni_parola(*testo, [&](std::string_view parola) {
+    if (++posizione < n_parola) return true;
+    if (posizione == n_parola) trovata.emplace(parola);
+    return false;
+  });
+  return trovata;
+}
+
+std::optional<std::vector<std::string>> parole_file(const std::string& file_name) {
+  const auto testo = leggi_file(file_name);
+  if (!testo) return std::nullopt;
+  std::vector<std::string> parole;
+  per_ogni_parola(*testo, [&](std::string_view parola) {
+    parole.emplace_back(parola);
+    return true;
+  });
+  return parole;
+}
+
+void testo_pagina(std::string_view testo, std::string& pagina) {
+  // Every word but the last is followed by at least one white-space byte,
+  // so the page text is at most one byte longer than the file.
+  pagina.resize(testo.size() + 1);
+  char* const inizio = pagina.data();
+  char* scritto = inizio;
+  // One pass with no branch on the bytes (a branch at every word's end
+  // would be mispredicted): a white-space byte is written as a blank, and
+  // kept only when it follows a word byte.
+  unsigned spazio_prima = 1;
+  const auto passo = [&](char c) {
+    const unsigned byte = static_cast<unsigned char>(c);
+    const unsigned s = kTabella.spazio[byte];
+    const unsigned maschera = 0u - s;
+    *scritto = static_cast<char>(byte ^ ((byte ^ ' ') & maschera));
+    scritto += 1u - (s & spazio_prima);
+    spazio_prima = s;
+  };
+  // Most runs of eight bytes need no change: no white space but single
+  // blanks, none of them after white space. Those are copied whole.
+  constexpr std::uint64_t kUno = 0x0101010101010101ULL;
+  constexpr std::uint64_t kBassi = 0x7f * kUno;
+  constexpr std::uint64_t kAlti = 0x80 * kUno;
+  const char* p = testo.data();
+  const char* const fine = p + testo.size();
+  for (; fine - p >= 8; p += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    const std::uint64_t b = x ^ (0x20 * kUno);
+    const std::uint64_t blank = ~(((b & kBassi) + kBassi) | b | kBassi);  // top bit of every blank
+    // Top bit of every byte from 9 to 13: tab, line feed, vertical tab,
+    // form feed, carriage return.
+    const std::uint64_t bassi = x & kBassi;
+    const std::uint64_t altri = ((127 + 14) * kUno - bassi) & ~x & (bassi + (127 - 8) * kUno) & kAlti;
+    const std::uint64_t doppi = blank & ((blank << 8) | (spazio_prima != 0 ? 0x80u : 0u));
+    if ((altri | doppi) == 0) {
+      std::memcpy(scritto, p, 8);
+      scritto += 8;
+      spazio_prima = static_cast<unsigned>(blank >> 63);
+    } else {
+      for (int k = 0; k < 8; ++k) passo(p[k]);
+    }
+  }
+  for (; p < fine; ++p) passo(*p);
+  if (spazio_prima == 0) *scritto++ = ' ';
+  pagina.resize(static_cast<std::size_t>(scritto - inizio));
+}
+
+namespace {
+
+std::string_view leggi_o_arresta(const std::string& file_name) {
+  const auto testo = lettore_pagine().leggi(file_name);
+  if (!testo) throw Arresto{"Non trovo il file " + file_name + "\n", Seguito::leggi_carattere};
+  return *testo;
+}
+
+}  // namespace
+
+void testostringa(const std::string& file_name, std::string& pagina) {
+  testo_pagina(leggi_o_arresta(file_name), pagina);
+}
+
+void leggi_pagina(const std::string& file_name, std::string& byte) { byte.assign(leggi_o_arresta(file_name)); }

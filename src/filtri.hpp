@@ -1,0 +1,71 @@
+// The word-list filters, the stop-word dictionary they read, and its words.
+//
+// Both filters work in place on a word list and its keys (taglia.hpp). The
+// caller guarantees 0 <= num and that both the list and the keys hold at
+// least `num` slots (asserted); the first `num` words and keys are the ones
+// filtered. A filter moves views and keys, never a word's bytes, keeps the
+// order of what remains, writes a null view into every slot it frees below
+// `num` and nothing at or past it, and returns the new count.
+//
+// Threads: a ParoleVuote never changes once read, so any threads may share
+// it; a Dizionario, and the scratch set of confronta, are one thread's at a
+// time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "arresto.hpp"
+#include "insieme_parole.hpp"
+#include "lettura_cache.hpp"
+#include "taglia.hpp"
+
+// Removes every entry equal to a word of `stop`, each kept entry's key moving
+// along with it.
+std::int64_t filtra_parole_vuote(Lista& argv, std::int64_t num, const InsiemeParole& stop, Chiavi& chiavi);
+
+// The set of the words of a dictionary's text, as views into it.
+InsiemeParole insieme_parole_vuote(std::string_view testo);
+
+// One reading of the stop-word dictionary: its bytes and the set of its
+// words, views into them. Never changed once read, so the page loop and the
+// archiver's thread may share it.
+struct ParoleVuote {
+  explicit ParoleVuote(std::string byte) : testo(std::move(byte)), parole(insieme_parole_vuote(testo)) {}
+  ParoleVuote(const ParoleVuote&) = delete;  // the views would point into the original
+  ParoleVuote& operator=(const ParoleVuote&) = delete;
+
+  const std::string testo;
+  const InsiemeParole parole;
+};
+
+// The stop-word dictionary, read again only when the file may have changed
+// since the last reading (LetturaCache).
+class Dizionario {
+ public:
+  explicit Dizionario(std::string file_name = kDizionario);
+
+  // The current stop words: the same reading for as long as the file is
+  // unchanged. Throws "Non trovo il file dizionario.txt.\n" with a
+  // one-character read when the file cannot be opened or read. A reading
+  // handed out is never changed: it lives as long as someone holds it.
+  std::shared_ptr<const ParoleVuote> attuali();
+  // Valid until the next reading.
+  const InsiemeParole& parole() { return attuali()->parole; }
+
+ private:
+  LetturaCache<std::shared_ptr<const ParoleVuote>> letture_;
+};
+
+// The stop-word filter over the dictionary's current words. The page loop
+// takes Dizionario::attuali itself and hands the words to the archiver's
+// thread, which runs filtra_parole_vuote.
+std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionario, Chiavi& chiavi);
+
+// The duplicate filter: keeps the first occurrence of every word. `visti` is
+// scratch space, kept by the caller so that its table is reused from page to
+// page; it is left empty.
+std::int64_t confronta(Lista& argv, std::int64_t num, InsiemeParole& visti, Chiavi& chiavi);

@@ -1,0 +1,115 @@
+// The index and the query: the 53 chains of filed words, the storage behind
+// them, the hash that picks a word's chain, the chain search, and the read of
+// the query word.
+//
+// Index. 53 chains of `elemento` nodes, bucket = sum of the low seven bits of
+// the word's bytes modulo 53. A new node always heads its chain, so along a
+// chain the nodes of one word stand in strictly descending page number.
+//
+// Ownership: an Indice owns its nodes and the bytes of their words, in
+// regions from the platform layer (memoria.hpp) that it gives back when it
+// is destroyed; nodes never move, so a node pointer holds until then.
+// Filing may throw std::bad_alloc when no region can be had.
+//
+// Threads: nothing is locked. An Indice is filled by one thread at a time
+// (the archiver's) and read only once the filing is over.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "taglia.hpp"
+
+inline constexpr int kSecchi = 53;
+
+// One filed word. `parola` points to the word's bytes in the index's word
+// store, ended by a blank: a blank is white space, so no word holds one, and
+// words may hold NUL bytes.
+struct elemento {
+  std::int64_t inf;    // page number, from 1
+  const char* parola;  // the word, blank-terminated
+  elemento* pun;       // next node of the chain, null at its end
+};
+
+std::string_view parola_di(const elemento& nodo);
+
+// The bucket of a word: the sum of the low seven bits of its bytes, modulo 53.
+int sum_of_ascii(std::string_view buff);
+// The same, from the word's key (InsiemeParole::chiave) when the word is short.
+int secchio(std::string_view parola, std::uint64_t chiave);
+
+// Bump storage over memory regions from the platform layer: each region is
+// twice the last, up to a cap, so a small index stays small and a large one
+// takes few regions. Nothing moves; everything is given back at the end.
+class Arena {
+ public:
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena();
+
+  // `margine` writable bytes are kept after anything handed out.
+  explicit Arena(std::size_t margine = 0) : margine_(margine) {}
+
+  // `byte` bytes aligned to `allineamento` (a power of two).
+  char* prendi(std::size_t byte, std::size_t allineamento);
+
+ private:
+  struct Regione {
+    char* inizio;
+    std::size_t byte;
+  };
+  std::vector<Regione> regioni_;
+  char* libero_ = nullptr;
+  std::size_t rimasti_ = 0;
+  std::size_t prossima_ = 0;  // size of the next region
+  std::size_t margine_;
+};
+
+// Storage for the nodes and the bytes of the filed words; nodes never move.
+class Archivio {
+ public:
+  elemento* nuovo_nodo();
+  const char* copia_parola(std::string_view parola);  // appends a blank
+  // The same for a word of `n` <= 7 bytes, from its key.
+  const char* copia_parola_corta(std::uint64_t chiave, std::size_t n);
+
+  std::int64_t nodi() const { return nodi_; }
+  std::uint64_t byte_parole() const { return byte_parole_; }
+
+ private:
+  Arena nodi_memoria_;
+  Arena testo_{8};  // a short word is copied with one 8-byte store
+  std::int64_t nodi_ = 0;
+  std::uint64_t byte_parole_ = 0;
+};
+
+// The bucket table and the storage behind it.
+struct Indice {
+  std::array<elemento*, kSecchi> lista{};
+  Archivio archivio;
+};
+
+// A new node holding page `a` and a copy of `arg`, heading the chain `p`.
+elemento* aggiungiContatto(Archivio& archivio, elemento* p, std::int64_t a, std::string_view arg);
+
+// Files every word of `argv` up to its null view under page `pagina`;
+// `chiavi` holds their keys, one for every word up to the null view.
+void archivia_pagina(Indice& indice, const Lista& argv, const Chiavi& chiavi, std::int64_t pagina);
+
+// Gives the file name of a page number at report time.
+using NomePagina = std::function<std::string_view(std::int64_t)>;
+
+// Appends "Nella pagina <name> abbiamo <word>\n" to `uscita` for every node of the
+// chain `p` whose word equals `q`, in chain order; when none does, writes
+// "La parola \"<q>\" non compare in nessuna pagina" with no line break.
+void ricercaContatto(const elemento* p, std::string_view q, const NomePagina& nome, std::string& uscita);
+
+// Reads one word from `in` by the word rule and leaves the byte after it
+// unread; nothing when the input ends, or fails, before a word.
+std::optional<std::string> leggi_parola(std::FILE* in);

@@ -1,0 +1,70 @@
+#include "aiuti_unita.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <system_error>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace aiuti {
+
+void CartellaDiProva::SetUp() {
+  std::random_device caso;
+  do {
+    cartella_ = fs::temp_directory_path() / ("motore_unit_" + std::to_string(caso()));
+  } while (!fs::create_directory(cartella_));
+  precedente_ = fs::current_path();
+  fs::current_path(cartella_);
+}
+
+void CartellaDiProva::TearDown() {
+  fs::current_path(precedente_);
+  std::error_code errore;
+  fs::remove_all(cartella_, errore);
+}
+
+void scrivi(const std::string& nome, std::string_view byte) {
+  std::ofstream file(nome, std::ios::binary | std::ios::trunc);
+  file.write(byte.data(), static_cast<std::streamsize>(byte.size()));
+  ASSERT_TRUE(file.good()) << nome;
+}
+
+void riscrivi_sul_posto(const std::string& nome, std::string_view byte) {
+  ASSERT_EQ(fs::file_size(nome), byte.size()) << nome;
+  std::fstream file(nome, std::ios::binary | std::ios::in | std::ios::out);
+  file.write(byte.data(), static_cast<std::streamsize>(byte.size()));
+  ASSERT_TRUE(file.good()) << nome;
+}
+
+void sostituisci(const std::string& nome, std::string_view byte) {
+  scrivi(nome + ".nuovo", byte);
+  fs::rename(nome + ".nuovo", nome);
+}
+
+std::string contenuto(const std::string& nome) {
+  std::ifstream file(nome, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::optional<Arresto> arresto_di(const std::function<void()>& azione) {
+  try {
+    azione();
+  } catch (const Arresto& arresto) {
+    return arresto;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> come_stringhe(const Lista& lista, std::int64_t conteggio) {
+  return {lista.begin(), lista.begin() + conteggio};
+}
+
+ListaDiProva::ListaDiProva(std::vector<std::string> parole_iniziali) : parole(std::move(parole_iniziali)) {
+  for (const std::string& parola : parole) lista.push_back(parola);
+  lista.emplace_back();
+  chiavi = chiavi_di(lista, num());
+}
+
+}  // namespace aiuti

@@ -1,0 +1,72 @@
+// What the unit tests of libre share: a working directory of their own, files
+// written and changed in the ways a stamp-based cache finds hardest, the
+// failure a call throws, word lists over words kept by the test, and the
+// example page.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "libre.hpp"
+
+namespace aiuti {
+
+// Every test of this fixture runs in a fresh directory of its own, which is
+// also the working directory, since some routines use fixed file names.
+class CartellaDiProva : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  std::filesystem::path cartella_;
+  std::filesystem::path precedente_;
+};
+
+void scrivi(const std::string& nome, std::string_view byte);
+
+// Overwrites the start of an existing file without changing its identity or
+// its length: the hardest change for a stamp-based cache to see.
+void riscrivi_sul_posto(const std::string& nome, std::string_view byte);
+
+// Replaces the file by another one, renamed over it.
+void sostituisci(const std::string& nome, std::string_view byte);
+
+std::string contenuto(const std::string& nome);
+
+// The Arresto that `azione` throws, or nothing.
+std::optional<Arresto> arresto_di(const std::function<void()>& azione);
+
+// The first `conteggio` entries of the list.
+std::vector<std::string> come_stringhe(const Lista& lista, std::int64_t conteggio);
+
+// A word list over words kept here: views in `lista`, then the null view,
+// and their keys.
+struct ListaDiProva {
+  explicit ListaDiProva(std::vector<std::string> parole_iniziali);
+  ListaDiProva(const ListaDiProva&) = delete;
+  ListaDiProva& operator=(const ListaDiProva&) = delete;
+
+  std::int64_t num() const { return static_cast<std::int64_t>(parole.size()); }
+
+  std::vector<std::string> parole;
+  Lista lista;
+  Chiavi chiavi;
+};
+
+inline const std::string kBianchi = " \t\n\v\f\r";
+// The tokenizer's delimiter set, 19 bytes.
+inline const std::string kDelimitatori = " .,;:?()!'\xBB\xAB_-^\"=+\x92";
+
+// The example page: a file and its 28-byte page text.
+inline const std::string kEsempio = "Ciao, mondo!\nL'acqua  calda.\n";
+inline const std::string kEsempioPagina = "Ciao, mondo! L'acqua calda. ";
+
+}  // namespace aiuti

@@ -1,0 +1,341 @@
+// Unit tests of the filters: the worked examples, the stop words of the
+// dictionary file through its changes, and both filters against the plain
+// quadratic scans they replace, keys moving along with their words.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "aiuti_unita.hpp"
+#include "libre.hpp"
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace aiuti;
+
+// What a filter must leave: `attese` in front, each with its own key, and a
+// null view in every slot from the count up to and including the old count.
+void verifica_filtrata(const ListaDiProva& prova, std::int64_t conteggio, const std::vector<std::string>& attese) {
+  ASSERT_EQ(conteggio, static_cast<std::int64_t>(attese.size()));
+  EXPECT_EQ(come_stringhe(prova.lista, conteggio), attese);
+  for (std::size_t i = 0; i < attese.size(); ++i) {
+    EXPECT_EQ(prova.chiavi[i], InsiemeParole::chiave(prova.lista[i])) << "key of slot " << i;
+  }
+  for (std::size_t i = attese.size(); i < prova.lista.size(); ++i) {
+    EXPECT_EQ(prova.lista[i].data(), nullptr) << "slot " << i;
+  }
+}
+
+InsiemeParole insieme_di(const std::vector<std::string>& parole) {
+  InsiemeParole insieme;
+  for (const std::string& parola : parole) insieme.inserisci(parola);
+  return insieme;
+}
+
+TEST(FiltroParoleVuote, WorkedExampleAndEdgeCases) {
+  struct Caso {
+    const char* descrizione;
+    std::vector<std::string> stop;
+    std::vector<std::string> lista;
+    std::vector<std::string> attese;
+  };
+  const std::vector<Caso> casi = {
+      {"the worked example", {"il", "la", "di"}, {"il", "gatto", "di", "il", "il", "mare", "la"}, {"gatto", "mare"}},
+      {"an empty list", {"il"}, {}, {}},
+      {"one stop word in a row", {"il"}, {"il", "il", "il", "gatto"}, {"gatto"}},
+      {"exact matches alone", {"il"}, {"Il", "ilo", "i", "il"}, {"Il", "ilo", "i"}},
+      {"punctuation is compared too", {"il,"}, {"il", "il,", ",il"}, {"il", ",il"}},
+      {"NUL and high bytes", {"a\0"s, "\xE8"}, {"a", "a\0"s, "\xE8", "\xE9", "a\0\0"s}, {"a", "\xE9", "a\0\0"s}},
+      {"no stop words", {}, {"il", "la"}, {"il", "la"}},
+      {"every word a stop word", {"a", "b"}, {"b", "a", "b"}, {}},
+  };
+  for (const Caso& caso : casi) {
+    SCOPED_TRACE(caso.descrizione);
+    ListaDiProva prova(caso.lista);
+    verifica_filtrata(prova, filtra_parole_vuote(prova.lista, prova.num(), insieme_di(caso.stop), prova.chiavi),
+                      caso.attese);
+  }
+}
+
+TEST(Confronta, WorkedExamplesAndEdgeCases) {
+  struct Caso {
+    std::vector<std::string> lista;
+    std::vector<std::string> attese;
+  };
+  const std::vector<Caso> casi = {
+      {{"casa", "mare", "casa", "sole", "mare", "casa"}, {"casa", "mare", "sole"}},
+      {{"la", "casa", "casa", "casa"}, {"la", "casa"}},
+      {{}, {}},
+      {{"uno"}, {"uno"}},
+      {{"x", "x", "x", "x", "x"}, {"x"}},
+      {{"a", "b", "a", "b", "a", "b"}, {"a", "b"}},
+      {{"Casa", "casa", "CASA", "casa"}, {"Casa", "casa", "CASA"}},
+      {{"casa", "casale", "cas", "casa"}, {"casa", "casale", "cas"}},
+      {{"a\0"s, "a", "a\0"s, "\xE8", "\xE8"}, {"a\0"s, "a", "\xE8"}},
+  };
+  InsiemeParole visti;  // reused, as from page to page
+  for (const Caso& caso : casi) {
+    ListaDiProva prova(caso.lista);
+    const std::vector<std::string_view> prima(prova.lista.begin(), prova.lista.end());
+    const std::int64_t conteggio = confronta(prova.lista, prova.num(), visti, prova.chiavi);
+    verifica_filtrata(prova, conteggio, caso.attese);
+    // The first occurrence is the one kept: the same view, not an equal one.
+    for (std::int64_t i = 0; i < conteggio; ++i) {
+      const std::string_view tenuta = prova.lista[static_cast<std::size_t>(i)];
+      for (const std::string_view originale : prima) {
+        if (originale == tenuta) {
+          EXPECT_EQ(tenuta.data(), originale.data());
+          break;
+        }
+      }
+    }
+  }
+}
+
+using FiltroDizionario = CartellaDiProva;
+
+TEST_F(FiltroDizionario, FiltersWithTheWordsOfTheFile) {
+  struct Caso {
+    std::string dizionario;
+    std::vector<std::string> attese;
+  };
+  const std::vector<std::string> lista = {"il", "gatto", "di", "il", "il", "mare", "la"};
+  const std::vector<Caso> casi = {
+      {"il la di", {"gatto", "mare"}},
+      {"di\r\nla\r\nil\r\nil\r\n", {"gatto", "mare"}},
+      {"\t\til\n\n", {"gatto", "di", "mare", "la"}},
+      {"", lista},
+      {" \n\r\t", lista},
+      {"Il IL i l ilo gatt", lista},
+  };
+  for (const Caso& caso : casi) {
+    SCOPED_TRACE(caso.dizionario);
+    scrivi("dizionario.txt", caso.dizionario);
+    Dizionario dizionario;
+    ListaDiProva prova(lista);
+    verifica_filtrata(prova, make_dictionary(prova.lista, prova.num(), dizionario, prova.chiavi), caso.attese);
+  }
+}
+
+TEST_F(FiltroDizionario, AMissingDictionaryStopsTheRunAndLeavesTheList) {
+  fs::create_directory("cartella");
+  for (const char* nome : {"dizionario.txt", "cartella"}) {
+    for (const std::vector<std::string>& parole : {std::vector<std::string>{"il", "gatto"}, std::vector<std::string>{}}) {
+      SCOPED_TRACE(nome);
+      Dizionario dizionario(nome);
+      ListaDiProva prova(parole);
+      const auto arresto = arresto_di([&] { make_dictionary(prova.lista, prova.num(), dizionario, prova.chiavi); });
+      ASSERT_TRUE(arresto);
+      EXPECT_EQ(arresto->messaggio, "Non trovo il file dizionario.txt.\n");
+      EXPECT_EQ(arresto->seguito, Seguito::leggi_carattere);
+      verifica_filtrata(prova, prova.num(), parole);
+    }
+  }
+}
+
+// One dictionary object through a run in which the file keeps changing:
+// every change shows at the next filtering.
+TEST_F(FiltroDizionario, EveryChangeOfTheFileIsSeen) {
+  struct Passo {
+    const char* descrizione;
+    std::function<void()> cambia;
+    std::optional<std::vector<std::string>> attese;  // nothing: the run stops
+  };
+  const std::vector<Passo> passi = {
+      {"first reading", [] { scrivi("dizionario.txt", "il"); }, {{"gatto", "la", "di", "mare"}}},
+      {"unchanged", [] {}, {{"gatto", "la", "di", "mare"}}},
+      {"same size, in place", [] { riscrivi_sul_posto("dizionario.txt", "la"); }, {{"il", "gatto", "di", "mare"}}},
+      {"grown", [] { scrivi("dizionario.txt", "la di"); }, {{"il", "gatto", "mare"}}},
+      {"replaced by another file", [] { sostituisci("dizionario.txt", "gatto"); }, {{"il", "la", "di", "mare"}}},
+      {"emptied", [] { scrivi("dizionario.txt", ""); }, {{"il", "gatto", "la", "di", "mare"}}},
+      {"removed", [] { fs::remove("dizionario.txt"); }, std::nullopt},
+      {"written again", [] { scrivi("dizionario.txt", "mare"); }, {{"il", "gatto", "la", "di"}}},
+  };
+  Dizionario dizionario;
+  for (const Passo& passo : passi) {
+    SCOPED_TRACE(passo.descrizione);
+    passo.cambia();
+    ListaDiProva prova({"il", "gatto", "la", "di", "mare"});
+    std::int64_t conteggio = -1;
+    const auto arresto =
+        arresto_di([&] { conteggio = make_dictionary(prova.lista, prova.num(), dizionario, prova.chiavi); });
+    if (!passo.attese) {
+      ASSERT_TRUE(arresto);
+      EXPECT_EQ(arresto->messaggio, "Non trovo il file dizionario.txt.\n");
+      continue;
+    }
+    ASSERT_FALSE(arresto) << arresto->messaggio;
+    verifica_filtrata(prova, conteggio, *passo.attese);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The filters against the plain scans they replace
+// ---------------------------------------------------------------------------
+
+// Removes the entry at `p`: every later entry moves down one slot and the
+// slot freed at the end gets a null view.
+void modello_rimuovi(Lista& argv, std::int64_t p, std::int64_t& n) {
+  for (std::int64_t k = p; k <= n - 2; ++k) argv[static_cast<std::size_t>(k)] = argv[static_cast<std::size_t>(k + 1)];
+  --n;
+  argv[static_cast<std::size_t>(n)] = std::string_view{};
+}
+
+bool modello_uguali(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// One pass over the list for every stop word, in the file's order.
+std::int64_t modello_parole_vuote(Lista& argv, std::int64_t num, const std::vector<std::string>& stop) {
+  for (const std::string& parola : stop) {
+    for (std::int64_t pos = 0; pos <= num - 1;) {
+      if (modello_uguali(argv[static_cast<std::size_t>(pos)], parola)) {
+        modello_rimuovi(argv, pos, num);
+      } else {
+        ++pos;
+      }
+    }
+  }
+  return num;
+}
+
+// Every entry against every other position of the list.
+std::int64_t modello_confronta(Lista& argv, std::int64_t num) {
+  for (std::int64_t i = 0; i <= num - 1; ++i) {
+    for (std::int64_t l = 0; l <= num - 1;) {
+      if (l != i && modello_uguali(argv[static_cast<std::size_t>(l)], argv[static_cast<std::size_t>(i)])) {
+        modello_rimuovi(argv, l, num);
+      } else {
+        ++l;
+      }
+    }
+  }
+  return num;
+}
+
+// The first slot where two lists differ by view (address and length, so a
+// kept entry must be the very same one), or "" when they are the same.
+std::string differenza(const Lista& ottenuta, const Lista& attesa) {
+  if (ottenuta.size() != attesa.size()) return "sizes differ";
+  for (std::size_t i = 0; i < attesa.size(); ++i) {
+    if (ottenuta[i].data() != attesa[i].data() || ottenuta[i].size() != attesa[i].size()) {
+      return "slot " + std::to_string(i) + ": '" + std::string(ottenuta[i]) + "' instead of '" +
+             std::string(attesa[i]) + "'" + (attesa[i].data() == nullptr ? " (null)" : "");
+    }
+  }
+  return "";
+}
+
+// A seeded random page: short words over a small alphabet with NUL and high
+// bytes, so that repeats abound, and a dictionary drawn from the same words.
+struct CasoCasuale {
+  explicit CasoCasuale(unsigned seme) : caso(seme) {
+    const std::size_t lunghezza = caso() % 90;
+    for (std::size_t i = 0; i < lunghezza; ++i) parole.push_back(parola());
+    const std::size_t n_stop = caso() % 9;
+    for (std::size_t i = 0; i < n_stop; ++i) stop.push_back(parola());
+    for (const std::string& parola_stop : stop) {
+      testo_dizionario += bianchi() + parola_stop;
+    }
+    testo_dizionario += bianchi();
+  }
+
+  std::string parola() {
+    static const std::string alfabeto = "ab\0\xE8\xFF."s;
+    // Now and then a long word, one of a few that differ in their last byte.
+    if (caso() % 6 == 0) return "parolalunga" + std::string(1, alfabeto[caso() % alfabeto.size()]);
+    std::string uscita(1 + caso() % 3, ' ');
+    for (char& c : uscita) c = alfabeto[caso() % alfabeto.size()];
+    return uscita;
+  }
+
+  std::string bianchi() {
+    std::string uscita(caso() % 3, ' ');
+    if (!testo_dizionario.empty()) uscita += ' ';  // words stay apart
+    for (char& c : uscita) c = kBianchi[caso() % kBianchi.size()];
+    return uscita;
+  }
+
+  // The word list, with a few slots past the null view that no filter may touch.
+  Lista lista() const {
+    Lista uscita(parole.begin(), parole.end());
+    uscita.emplace_back();
+    for (int i = 0; i < 3; ++i) uscita.push_back(kOltre);
+    return uscita;
+  }
+
+  std::int64_t num() const { return static_cast<std::int64_t>(parole.size()); }
+
+  static constexpr std::string_view kOltre = "oltre la fine";
+  std::mt19937 caso;
+  std::vector<std::string> parole;
+  std::vector<std::string> stop;
+  std::string testo_dizionario;
+};
+
+// "" when each of the first `num` keys is the key of the word in its slot.
+std::string chiavi_sbagliate(const Lista& argv, const Chiavi& chiavi, std::int64_t num) {
+  if (chiavi.size() < static_cast<std::size_t>(num)) return "fewer keys than words";
+  for (std::size_t i = 0; i < static_cast<std::size_t>(num); ++i) {
+    if (chiavi[i] != InsiemeParole::chiave(argv[i])) return "key of slot " + std::to_string(i);
+  }
+  return "";
+}
+
+using FiltriControModello = CartellaDiProva;
+
+TEST_F(FiltriControModello, GiveTheResultsOfThePlainScansOnRandomLists) {
+  InsiemeParole visti;  // reused across pages, as the page loop does
+  for (unsigned seme = 1; seme <= 600; ++seme) {
+    SCOPED_TRACE("seed " + std::to_string(seme));
+    const CasoCasuale caso(seme);
+
+    Lista modello = caso.lista();
+    const std::int64_t num_modello = modello_parole_vuote(modello, caso.num(), caso.stop);
+
+    // Each kept word's key moves along with it.
+    Lista dall_insieme = caso.lista();
+    Chiavi chiavi_insieme = chiavi_di(dall_insieme, caso.num());
+    EXPECT_EQ(filtra_parole_vuote(dall_insieme, caso.num(), insieme_di(caso.stop), chiavi_insieme), num_modello);
+    ASSERT_EQ(differenza(dall_insieme, modello), "");
+    ASSERT_EQ(chiavi_sbagliate(dall_insieme, chiavi_insieme, num_modello), "");
+
+    scrivi("dizionario.txt", caso.testo_dizionario);
+    Dizionario dizionario;
+    Lista dal_file = caso.lista();
+    Chiavi chiavi = chiavi_di(dal_file, caso.num());
+    EXPECT_EQ(make_dictionary(dal_file, caso.num(), dizionario, chiavi), num_modello);
+    ASSERT_EQ(differenza(dal_file, modello), "");
+    ASSERT_EQ(chiavi_sbagliate(dal_file, chiavi, num_modello), "");
+
+    // The duplicate filter after the stop-word filter, as in the page loop,
+    // and on the whole list.
+    const std::int64_t senza_doppi = modello_confronta(modello, num_modello);
+    EXPECT_EQ(confronta(dal_file, num_modello, visti, chiavi), senza_doppi);
+    ASSERT_EQ(differenza(dal_file, modello), "");
+    ASSERT_EQ(chiavi_sbagliate(dal_file, chiavi, senza_doppi), "");
+
+    Lista intera_modello = caso.lista();
+    const std::int64_t intera_senza_doppi = modello_confronta(intera_modello, caso.num());
+    Lista intera = caso.lista();
+    Chiavi chiavi_intera = chiavi_di(intera, caso.num());
+    EXPECT_EQ(confronta(intera, caso.num(), visti, chiavi_intera), intera_senza_doppi);
+    ASSERT_EQ(differenza(intera, intera_modello), "");
+    ASSERT_EQ(chiavi_sbagliate(intera, chiavi_intera, intera_senza_doppi), "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// Unit tests of the index and the query: the hash and its worked values,
+// the chains' order and words through the growth of their storage, the chain
+// search, and the read of the query word.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "aiuti_unita.hpp"
+#include "libre.hpp"
+
+using namespace std::string_literals;
+
+namespace {
+
+using namespace aiuti;
+
+// ---------------------------------------------------------------------------
+// Hash
+// ---------------------------------------------------------------------------
+
+TEST(SumOfAscii, WorkedValues) {
+  struct Caso {
+    std::string parola;
+    int secchio;
+  };
+  const std::vector<Caso> casi = {
+      {"a", 44},
+      {"casa", 37},
+      {"Casa", 5},
+      {"pagina", 41},
+      {"roma", 7},
+      {"amor", 7},
+      {"h", 51},
+      {"\xE8", 51},
+      {"citt\xE0", 2},
+      {"", 0},
+      {"a\0"s, 44},                      // NUL adds nothing
+      {"\xFF", 127 % 53},                // low seven bits of the byte
+      {"\x80", 0},
+      {std::string(1000000, '\x7F'), 22},  // 127000000 % 53: no overflow
+  };
+  for (const Caso& caso : casi) {
+    EXPECT_EQ(sum_of_ascii(caso.parola), caso.secchio) << caso.parola.substr(0, 10);
+  }
+}
+
+// The sum is taken several bytes at a time: every length and every start
+// within a buffer, so that no byte is counted twice or left out at a
+// group's edges, and no byte next to the word is counted.
+TEST(SumOfAscii, EqualsTheByteByByteSumAtEveryLengthAndOffset) {
+  std::string buffer(64, '\0');
+  for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<char>(0x5B * i + 0x11);
+  const auto somma_semplice = [](std::string_view parola) {
+    unsigned somma = 0;
+    for (char c : parola) somma += static_cast<unsigned char>(c) & 0x7Fu;
+    return static_cast<int>(somma % 53);
+  };
+  for (std::size_t inizio = 0; inizio < 9; ++inizio) {
+    for (std::size_t n = 0; inizio + n <= buffer.size(); ++n) {
+      const std::string_view parola(buffer.data() + inizio, n);
+      EXPECT_EQ(sum_of_ascii(parola), somma_semplice(parola)) << "start " << inizio << ", length " << n;
+      // The filing takes a short word's bucket from its key.
+      EXPECT_EQ(secchio(parola, InsiemeParole::chiave(parola)), somma_semplice(parola))
+          << "start " << inizio << ", length " << n;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Index
+// ---------------------------------------------------------------------------
+
+using Nodo = std::pair<std::int64_t, std::string>;
+
+std::vector<Nodo> catena(const elemento* p) {
+  std::vector<Nodo> nodi;
+  for (; p != nullptr; p = p->pun) nodi.emplace_back(p->inf, std::string(parola_di(*p)));
+  return nodi;
+}
+
+TEST(Indice, AggiungiContattoMakesTheNewHead) {
+  Archivio archivio;
+  elemento* testa = aggiungiContatto(archivio, nullptr, 1, "casa");
+  EXPECT_EQ(testa->inf, 1);
+  EXPECT_EQ(testa->pun, nullptr);
+  const std::string parola = "ca\0sa"s;
+  elemento* nuova = aggiungiContatto(archivio, testa, 2, parola);
+  EXPECT_EQ(nuova->pun, testa);
+  EXPECT_EQ(nuova->inf, 2);
+  EXPECT_EQ(parola_di(*nuova), parola);
+  EXPECT_NE(nuova->parola, parola.data());  // the index keeps a copy of its own
+  EXPECT_EQ(nuova->parola[parola.size()], ' ');
+  EXPECT_EQ(catena(nuova), (std::vector<Nodo>{{2, "ca\0sa"s}, {1, "casa"}}));
+  EXPECT_EQ(archivio.nodi(), 2);
+  EXPECT_EQ(archivio.byte_parole(), 9u);
+}
+
+TEST(Indice, WorkedExampleChainOrder) {
+  Indice indice;
+  ListaDiProva pagina1({"casa", "roma", "amor"});
+  archivia_pagina(indice, pagina1.lista, pagina1.chiavi, 1);
+  ListaDiProva pagina2({"amor", "casa"});
+  archivia_pagina(indice, pagina2.lista, pagina2.chiavi, 2);
+  for (std::size_t b = 0; b < kSecchi; ++b) {
+    if (b == 7) {
+      EXPECT_EQ(catena(indice.lista[b]), (std::vector<Nodo>{{2, "amor"}, {1, "amor"}, {1, "roma"}}));
+    } else if (b == 37) {
+      EXPECT_EQ(catena(indice.lista[b]), (std::vector<Nodo>{{2, "casa"}, {1, "casa"}}));
+    } else {
+      EXPECT_EQ(indice.lista[b], nullptr) << "chain " << b;
+    }
+  }
+}
+
+TEST(Indice, APageWithoutWordsFilesNothing) {
+  Indice indice;
+  const Lista vuota = {std::string_view{}};
+  archivia_pagina(indice, vuota, Chiavi{}, 1);
+  for (const elemento* testa : indice.lista) EXPECT_EQ(testa, nullptr);
+  EXPECT_EQ(indice.archivio.nodi(), 0);
+}
+
+// Many pages of words of every length, some far longer than a block of the
+// word store: every chain holds exactly its words, newest first, intact
+// after all the later filing.
+TEST(Indice, KeepsEveryWordIntactThroughGrowth) {
+  std::mt19937 caso(7);
+  Indice indice;
+  std::array<std::vector<Nodo>, kSecchi> attese;
+  std::uint64_t byte = 0;
+  std::int64_t nodi = 0;
+  for (std::int64_t pagina = 1; pagina <= 12; ++pagina) {
+    std::vector<std::string> parole;
+    for (int i = 0; i < 2000; ++i) {
+      const std::size_t lunghezza = caso() % 400 == 0 ? 60000 + caso() % 140000 : 1 + caso() % 30;
+      std::string parola(lunghezza, ' ');
+      for (char& c : parola) c = static_cast<char>(33 + caso() % 200);  // never a blank
+      parole.push_back(std::move(parola));
+    }
+    ListaDiProva prova(parole);
+    archivia_pagina(indice, prova.lista, prova.chiavi, pagina);
+    for (const std::string& parola : parole) {
+      auto& attesa = attese[static_cast<std::size_t>(sum_of_ascii(parola))];
+      attesa.insert(attesa.begin(), Nodo{pagina, parola});
+      byte += parola.size();
+      ++nodi;
+    }
+  }
+  for (std::size_t b = 0; b < kSecchi; ++b) {
+    ASSERT_EQ(catena(indice.lista[b]), attese[b]) << "chain " << b;
+  }
+  EXPECT_EQ(indice.archivio.nodi(), nodi);
+  EXPECT_EQ(indice.archivio.byte_parole(), byte);
+}
+
+// ---------------------------------------------------------------------------
+// ricercaContatto
+// ---------------------------------------------------------------------------
+
+class Ricerca : public testing::Test {
+ protected:
+  // Pages 1 to 4: "casa" on 1, 2 and 4, its anagram and others in its chain.
+  void SetUp() override {
+    const std::vector<std::vector<std::string>> pagine = {
+        {"casa", "casale", "acas"}, {"Casa", "casa", "cas"}, {"mare", "casa."}, {"saca", "casa", "a\0b"s}};
+    for (std::size_t i = 0; i < pagine.size(); ++i) {
+      ListaDiProva prova(pagine[i]);
+      archivia_pagina(indice, prova.lista, prova.chiavi, static_cast<std::int64_t>(i + 1));
+    }
+  }
+
+  std::string cerca(std::string_view parola) {
+    std::string uscita = "prima|";
+    ricercaContatto(indice.lista[static_cast<std::size_t>(sum_of_ascii(parola))], parola, nome, uscita);
+    return uscita;
+  }
+
+  Indice indice;
+  std::vector<std::int64_t> chieste;
+  const NomePagina nome = [this](std::int64_t pagina) -> std::string_view {
+    chieste.push_back(pagina);
+    return nomi.at(static_cast<std::size_t>(pagina - 1));
+  };
+  const std::vector<std::string> nomi = {"uno.txt", "due.txt", "tre.txt", "quattro.txt"};
+};
+
+TEST_F(Ricerca, WritesOneLinePerPageInChainOrder) {
+  EXPECT_EQ(cerca("casa"),
+            "prima|Nella pagina quattro.txt abbiamo casa\n"
+            "Nella pagina due.txt abbiamo casa\n"
+            "Nella pagina uno.txt abbiamo casa\n");
+  EXPECT_EQ(chieste, (std::vector<std::int64_t>{4, 2, 1}));
+}
+
+TEST_F(Ricerca, MatchesExactWordsOnly) {
+  struct Caso {
+    std::string parola;
+    std::string uscita;
+  };
+  const std::vector<Caso> casi = {
+      {"Casa", "Nella pagina due.txt abbiamo Casa\n"},
+      {"casa.", "Nella pagina tre.txt abbiamo casa.\n"},
+      {"a\0b"s, "Nella pagina quattro.txt abbiamo a\0b\n"s},
+      {"cas", "Nella pagina due.txt abbiamo cas\n"},
+      {"ca", "La parola \"ca\" non compare in nessuna pagina"},
+      {"casal", "La parola \"casal\" non compare in nessuna pagina"},
+      {"CASA", "La parola \"CASA\" non compare in nessuna pagina"},
+      {"asac", "La parola \"asac\" non compare in nessuna pagina"},  // same chain, no match
+      {"a\0"s, "La parola \"a\0\" non compare in nessuna pagina"s},
+      {"zzz", "La parola \"zzz\" non compare in nessuna pagina"},
+  };
+  for (const Caso& caso : casi) {
+    EXPECT_EQ(cerca(caso.parola), "prima|" + caso.uscita) << caso.parola;
+  }
+}
+
+TEST(RicercaCatenaVuota, WritesTheNotFoundLine) {
+  std::string uscita;
+  ricercaContatto(nullptr, "parola", [](std::int64_t) { return std::string_view("mai"); }, uscita);
+  EXPECT_EQ(uscita, "La parola \"parola\" non compare in nessuna pagina");
+}
+
+// ---------------------------------------------------------------------------
+// leggi_parola
+// ---------------------------------------------------------------------------
+
+// A stream holding `byte`, read from its start.
+std::FILE* flusso(std::string_view byte) {
+  std::FILE* file = std::tmpfile();
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) return nullptr;
+  std::fwrite(byte.data(), 1, byte.size(), file);
+  std::rewind(file);
+  return file;
+}
+
+TEST(LeggiParola, SkipsWhiteSpaceAndLeavesTheNextByteUnread) {
+  struct Caso {
+    std::string ingresso;
+    std::optional<std::string> parola;
+    int dopo;  // the next byte of the stream, or EOF
+  };
+  const std::vector<Caso> casi = {
+      {"casa\n", "casa", '\n'},
+      {" \t\r\n\v\f\n\ncasa mare\n", "casa", ' '},
+      {"casa", "casa", EOF},
+      {"a\0b\xE8\x1A\tx"s, "a\0b\xE8\x1A"s, '\t'},
+      {"casa.\r\n", "casa.", '\r'},
+      {"", std::nullopt, EOF},
+      {" \n\r\n\t", std::nullopt, EOF},
+  };
+  for (const Caso& caso : casi) {
+    const FileAperto file(flusso(caso.ingresso));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(leggi_parola(file.get()), caso.parola) << caso.ingresso;
+    EXPECT_EQ(std::getc(file.get()), caso.dopo) << caso.ingresso;
+  }
+}
+
+TEST(LeggiParola, ReadsOneWordAtATime) {
+  const std::string lunga(100000, 'p');
+  const FileAperto file(flusso("uno  due\n" + lunga + "\n"));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(leggi_parola(file.get()), "uno");
+  EXPECT_EQ(leggi_parola(file.get()), "due");
+  EXPECT_EQ(leggi_parola(file.get()), lunga);
+  EXPECT_EQ(leggi_parola(file.get()), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// Unit tests of the tokenizer: the worked examples and the edges of the
+// delimiter set, the key of every token, and the scratch file read back and
+// cut.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "aiuti_unita.hpp"
+#include "libre.hpp"
+
+using namespace std::string_literals;
+
+namespace {
+
+using namespace aiuti;
+
+// The tokens, checked to be views into the text and followed by the null
+// view, and each key checked against the key of the token's bytes. The text
+// is cut in a heap buffer of its exact size, so that the address checker
+// sees any read before its start or past its end.
+std::vector<std::string> tokens_di(std::string_view html) {
+  const std::unique_ptr<char[]> buffer(new char[html.size()]);
+  std::copy(html.begin(), html.end(), buffer.get());
+  const std::string_view testo(buffer.get(), html.size());
+  Lista vet = {"vecchia", "lista"};  // what an earlier page left
+  Chiavi chiavi = {1, 2, 3};
+  const std::int64_t conteggio = taglia_token(testo, vet, chiavi);
+  EXPECT_EQ(vet.size(), static_cast<std::size_t>(conteggio) + 1);
+  EXPECT_EQ(vet.back().data(), nullptr);
+  EXPECT_GE(chiavi.size(), static_cast<std::size_t>(conteggio));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(conteggio) && i < chiavi.size(); ++i) {
+    const std::string_view token = vet[i];
+    EXPECT_FALSE(token.empty());
+    EXPECT_TRUE(token.data() >= testo.data() && token.data() + token.size() <= testo.data() + testo.size());
+    EXPECT_EQ(chiavi[i], InsiemeParole::chiave(token)) << "token " << i << " of " << conteggio;
+  }
+  return come_stringhe(vet, conteggio);
+}
+
+TEST(Tokenizer, CutsTheWorkedExamplesAndEdgeCases) {
+  struct Caso {
+    const char* descrizione;
+    std::string html;
+    std::vector<std::string> tokens;
+  };
+  const std::vector<Caso> casi = {
+      {"the 28-byte example", kEsempioPagina, {"Ciao,", "mondo", "L", "acqua", "calda"}},
+      {"a first word of delimiters only", "-- ciao ", {"--", "ciao"}},
+      {"the first word keeps every delimiter", "'(Ciao.mondo)' altro ", {"'(Ciao.mondo)'", "altro"}},
+      {"a later word of delimiters only", "uno ?!... due ", {"uno", "due"}},
+      {"blanks before the first word", "   primo secondo ", {"primo", "secondo"}},
+      {"no final blank", "primo, secondo,terzo", {"primo,", "secondo", "terzo"}},
+      {"NUL bytes are token bytes", "a\0b c\0 \0 "s, {"a\0b"s, "c\0"s, "\0"s}},
+      {"guillemets and the right quotation mark cut", "x \xABvia\xBB l\x92" "acqua ", {"x", "via", "l", "acqua"}},
+      {"other curly quotes and no-break space do not", "x \x91uno\x94 \x93" "due\xA0tre ", {"x", "\x91uno\x94", "\x93" "due\xA0tre"}},
+      {"an empty page text", "", {}},
+      {"blanks only", "   ", {}},
+      {"one word", "parola ", {"parola"}},
+  };
+  for (const Caso& caso : casi) {
+    EXPECT_EQ(tokens_di(caso.html), caso.tokens) << caso.descrizione;
+  }
+}
+
+// Every byte between two letters: a delimiter cuts a later word in two and
+// leaves the first word whole; any other byte is part of both.
+TEST(Tokenizer, EveryByteCutsALaterWordExactlyWhenItIsADelimiter) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    const bool delimitatore = kDelimitatori.find(byte) != std::string::npos;
+    const std::vector<std::string> dopo_il_primo =
+        delimitatore ? std::vector<std::string>{"x", "a", "b"} : std::vector<std::string>{"x", "a" + byte + "b"};
+    EXPECT_EQ(tokens_di("x a" + byte + "b "), dopo_il_primo) << "byte " << b;
+    if (b == ' ') continue;  // a blank ends the first word too
+    EXPECT_EQ(tokens_di("a" + byte + "b c "), (std::vector<std::string>{"a" + byte + "b", "c"})) << "byte " << b;
+  }
+}
+
+// A token of every length from 1 to 20, made of NUL, high and plain bytes,
+// as the first token at the text's start, as a later token that ends
+// within the text's first 8 bytes, and as the last bytes of the text.
+TEST(Tokenizer, KeysOfTokensOfEveryLengthAtTheTextsEdges) {
+  const std::string byte = "\0\x80\xFF\xE8" "a\x7F\x01z"s;
+  for (std::size_t n = 1; n <= 20; ++n) {
+    std::string parola;
+    for (std::size_t i = 0; i < n; ++i) parola += byte[(i + n) % byte.size()];
+    SCOPED_TRACE("length " + std::to_string(n));
+    EXPECT_EQ(tokens_di(parola), (std::vector<std::string>{parola}));
+    EXPECT_EQ(tokens_di(parola + " x "), (std::vector<std::string>{parola, "x"}));
+    EXPECT_EQ(tokens_di("x " + parola), (std::vector<std::string>{"x", parola}));
+    EXPECT_EQ(tokens_di("x." + parola + " "), (std::vector<std::string>{"x." + parola}));
+    EXPECT_EQ(tokens_di("x ." + parola + ","), (std::vector<std::string>{"x", parola}));
+    EXPECT_EQ(tokens_di("  " + parola + " y"), (std::vector<std::string>{parola, "y"}));
+  }
+}
+
+// Seeded random page texts of bytes of every kind, delimiters among them:
+// the key the tokenizer computes for each token is the key of its bytes.
+TEST(Tokenizer, KeysOfEveryTokenOfGeneratedPages) {
+  const std::string byte = " \0\x80\xFF\xAB\xBB\x92" "abc.,'-"s;
+  std::mt19937 caso(3);
+  std::int64_t token = 0;
+  for (int pagina = 0; pagina < 400; ++pagina) {
+    std::string html(caso() % 200, ' ');
+    for (char& c : html) c = byte[caso() % byte.size()];
+    // Runs of one byte make tokens longer than 8 bytes too.
+    for (std::size_t i = 0; i + 12 < html.size(); i += 40) html.replace(i, 12, 12, html[i] == ' ' ? 'q' : html[i]);
+    SCOPED_TRACE(html);
+    token += static_cast<std::int64_t>(tokens_di(html).size());
+  }
+  EXPECT_GT(token, 4000);
+}
+
+using Parser = CartellaDiProva;
+
+TEST_F(Parser, ReadsTheScratchFileBackAndCutsIt) {
+  for (const std::string& sito : {kEsempioPagina, kEsempio, "Ciao, mondo!\r\nL'acqua  calda.\r\n"s}) {
+    scrivi("sito.txt", sito);
+    Lista vet;
+    Chiavi chiavi;
+    std::string html = "vecchio testo";
+    const std::int64_t conteggio = parser(vet, chiavi, html);
+    EXPECT_EQ(html, kEsempioPagina);
+    ASSERT_EQ(conteggio, 5);
+    EXPECT_EQ(come_stringhe(vet, 5), (std::vector<std::string>{"Ciao,", "mondo", "L", "acqua", "calda"}));
+    ASSERT_EQ(vet.size(), 6u);
+    EXPECT_EQ(vet[5].data(), nullptr);
+    EXPECT_EQ(vet[1].data(), html.data() + 6);  // views into html, not copies
+    EXPECT_EQ(chiavi, chiavi_di(vet, conteggio));
+  }
+}
+
+TEST_F(Parser, AnEmptyScratchFileGivesAnEmptyList) {
+  scrivi("sito.txt", "");
+  Lista vet = {"parola", "di", "prima"};
+  Chiavi chiavi = {1, 2, 3};
+  std::string html;
+  EXPECT_EQ(parser(vet, chiavi, html), 0);
+  ASSERT_EQ(vet.size(), 1u);
+  EXPECT_EQ(vet[0].data(), nullptr);
+  EXPECT_TRUE(chiavi.empty());
+}
+
+TEST_F(Parser, AMissingScratchFileStopsTheRun) {
+  Lista vet;
+  Chiavi chiavi;
+  std::string html;
+  const auto arresto = arresto_di([&] { parser(vet, chiavi, html); });
+  ASSERT_TRUE(arresto);
+  EXPECT_EQ(arresto->messaggio, "Non trovo il file sito.txt\n");
+  EXPECT_EQ(arresto->seguito, Seguito::leggi_carattere);
+}
+
+
+}  // namespace
