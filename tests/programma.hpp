@@ -11,6 +11,7 @@
 // gives it to the tests as a bare line feed.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -149,6 +150,14 @@ class Processo {
 // input afterwards unless told otherwise) and returns how it ended.
 Esito esegui(const Cartella& cartella, std::string_view ingresso = {}, bool chiudi_ingresso = true);
 
+// Names a parametrized case after its `nome`.
+struct PerNome {
+  template <class Caso>
+  std::string operator()(const testing::TestParamInfo<Caso>& caso) const {
+    return caso.param.nome;
+  }
+};
+
 }  // namespace programma
 
 // The program's console texts, as the tests expect them byte for byte.
@@ -160,4 +169,16 @@ inline const std::string kDizionarioMancante = "Non trovo il file dizionario.txt
 inline const std::string kErroreApertura = "\nCi sono stati degli errori nell' aprire il file in scrittura\n";
 inline const std::string kErroreChiusura = "\nCi sono stati degli errori nel chiudere il file in scrittura\n";
 inline const std::string kElencoIlleggibile = "Non esiste il file\n";
+
+inline std::string riga(const std::string& pagina, const std::string& parola) {
+  return "Nella pagina " + pagina + " abbiamo " + parola + "\n";
+}
+
+inline std::string assente(const std::string& parola) {
+  return "La parola \"" + parola + "\" non compare in nessuna pagina";
+}
+
+// What a complete run writes for `risultato` (its result lines or its
+// not-found line).
+inline std::string completo(const std::string& risultato) { return kPrompt + risultato + kChiusura; }
 }  // namespace programma::testi

@@ -25,7 +25,7 @@ using programma::descrivi;
 using programma::Esito;
 using programma::Processo;
 
-const std::string kRisultato = kPrompt + "Nella pagina a.txt abbiamo sole\n" + kChiusura;
+const std::string kRisultato = completo(riga("a.txt", "sole"));
 
 bool stesse_impostazioni(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&

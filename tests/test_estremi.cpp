@@ -18,15 +18,6 @@ using namespace programma::testi;
 using programma::Cartella;
 using programma::File;
 
-
-std::string riga(const std::string& pagina, const std::string& parola) {
-  return "Nella pagina " + pagina + " abbiamo " + parola + "\n";
-}
-
-std::string assente(const std::string& parola) { return "La parola \"" + parola + "\" non compare in nessuna pagina"; }
-
-std::string completo(const std::string& risultato) { return kPrompt + risultato + kChiusura; }
-
 // Peak memory allowed for a run over `byte` bytes of input: what the
 // sanitized program needs to start, plus a generous multiple of the input.
 // The copies of a page, its token list, the duplicate filter's table and

@@ -20,19 +20,8 @@ using namespace std::chrono_literals;
 using programma::Cartella;
 using programma::descrivi;
 using programma::Esito;
+using programma::PerNome;
 using programma::Processo;
-
-
-std::string riga(const std::string& pagina, const std::string& parola) {
-  return "Nella pagina " + pagina + " abbiamo " + parola + "\n";
-}
-
-struct PerNome {
-  template <class Caso>
-  std::string operator()(const testing::TestParamInfo<Caso>& caso) const {
-    return caso.param.nome;
-  }
-};
 
 // ---------------------------------------------------------------------------
 // Files changed while the program is paused on page 2

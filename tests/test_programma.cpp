@@ -20,20 +20,8 @@ using programma::descrivi;
 using programma::esegui;
 using programma::Esito;
 using programma::File;
+using programma::PerNome;
 using programma::Processo;
-
-
-std::string riga(const std::string& pagina, const std::string& parola) {
-  return "Nella pagina " + pagina + " abbiamo " + parola + "\n";
-}
-
-std::string assente(const std::string& parola) {
-  return "La parola \"" + parola + "\" non compare in nessuna pagina";
-}
-
-// What a complete run writes for `risultato` (its result lines or its
-// not-found line).
-std::string completo(const std::string& risultato) { return kPrompt + risultato + kChiusura; }
 
 // Every run ends by exit with `stato`; standard error stays empty, since no
 // run here has a terminal for a progress line (and a sanitizer report would
@@ -42,14 +30,6 @@ void termina_con(const Esito& esito, int stato) {
   EXPECT_TRUE(esito.uscito && esito.stato == stato) << descrivi(esito) << ", expected exit " << stato;
   EXPECT_EQ(esito.errori, "");
 }
-
-// Names a parametrized case after its `nome`.
-struct PerNome {
-  template <class Caso>
-  std::string operator()(const testing::TestParamInfo<Caso>& caso) const {
-    return caso.param.nome;
-  }
-};
 
 // ---------------------------------------------------------------------------
 // Query and report
