@@ -110,6 +110,35 @@ TEST(Estremi, ParolaDiUnMebibyte) {
   esegui_e_controlla(cartella, byte_di(file) + parola.size(), parola, completo(assente(parola)), 0);
 }
 
+TEST(Estremi, DuePagineDiDieciEVenticinqueMebibyte) {
+  // Each page larger than half the archiver's queue, and both together
+  // larger than all of it: the second page waits for the first to be
+  // filed, and the run answers.
+  const auto grande = [](std::size_t mebibyte, char lettera) {
+    std::string pagina;
+    while (pagina.size() < (mebibyte << 20)) pagina += std::string(4095, lettera) + " ";
+    return pagina;
+  };
+  const File file = {{"elenco.txt", "dieci.txt venticinque.txt\n"},
+                     {"dizionario.txt", "il\n"},
+                     {"dieci.txt", "il dieci entrambe " + grande(10, 'd')},
+                     {"venticinque.txt", "venticinque il entrambe\n" + grande(25, 'v')}};
+  const Cartella cartella(file);
+  const std::vector<std::pair<std::string, std::string>> casi = {
+      {"dieci", riga("dieci.txt", "dieci")},
+      {"venticinque", riga("venticinque.txt", "venticinque")},
+      {"entrambe", riga("venticinque.txt", "entrambe") + riga("dieci.txt", "entrambe")},
+      {std::string(4095, 'v'), riga("venticinque.txt", std::string(4095, 'v'))},
+      {"il", assente("il")},
+  };
+  for (const auto& [domanda, risultato] : casi) {
+    SCOPED_TRACE(domanda.substr(0, 20));
+    esegui_e_controlla(cartella, byte_di(file), domanda + "\n", completo(risultato), 0);
+    // A run that hangs takes the harness's whole time limit: once is enough.
+    if (HasFailure()) return;
+  }
+}
+
 TEST(Estremi, PaginaDiDuecentomilaToken) {
   // Words joined by blanks, full stops and line ends: 200,000 tokens after
   // the first, which is "inizio," whole (it is cut at a blank alone).
