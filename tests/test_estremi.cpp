@@ -3,6 +3,7 @@
 // right answer and keep its peak memory in proportion to its input.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -62,6 +63,35 @@ void limita_quarantena() {
   ASSERT_TRUE(fatto);
 }
 
+#if defined(__SANITIZE_THREAD__)
+#define MOTORE_SOTTO_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MOTORE_SOTTO_TSAN 1
+#endif
+#endif
+
+// Why a run's peak memory measures the sanitizer rather than the program,
+// or null. ThreadSanitizer maps shadow memory over every byte the program
+// touches and keeps a large runtime of its own: a run over 1.5 MB of input
+// peaks near 300 MiB, over twice the bound.
+#ifdef MOTORE_SOTTO_TSAN
+constexpr const char* kPiccoDelSanificatore =
+    "peak memory not bounded: ThreadSanitizer's shadow memory and runtime inflate it several times";
+#else
+constexpr const char* kPiccoDelSanificatore = nullptr;
+#endif
+
+// Says once per test why its peak memory is not checked.
+void non_misurato(const char* motivo) {
+  static const testing::TestInfo* avvisato = nullptr;
+  const testing::TestInfo* attuale = testing::UnitTest::GetInstance()->current_test_info();
+  if (avvisato == attuale) return;
+  avvisato = attuale;
+  std::printf("%s\n", motivo);
+  testing::Test::RecordProperty("picco_kib", motivo);
+}
+
 // Runs the program on `file` with `domanda` and checks its output, exit
 // status and peak memory; returns the run for further checks.
 avvio_grezzo::Risultato esegui_e_controlla(const Cartella& cartella, std::size_t byte, const std::string& domanda,
@@ -75,10 +105,13 @@ avvio_grezzo::Risultato esegui_e_controlla(const Cartella& cartella, std::size_t
                                   << testing::PrintToString(r.uscita.substr(0, 200));
   EXPECT_EQ(r.errori, "");
   // Through a launcher the figure would be the launcher's.
-  if (!programma::con_lanciatore()) {
-    EXPECT_LE(r.fine.picco_kib, limite_kib(byte)) << "peak memory for " << byte << " bytes of input";
-    testing::Test::RecordProperty("picco_kib", std::to_string(r.fine.picco_kib));
+  if (programma::con_lanciatore()) return r;
+  if (kPiccoDelSanificatore != nullptr) {
+    non_misurato(kPiccoDelSanificatore);
+    return r;
   }
+  EXPECT_LE(r.fine.picco_kib, limite_kib(byte)) << "peak memory for " << byte << " bytes of input";
+  testing::Test::RecordProperty("picco_kib", std::to_string(r.fine.picco_kib));
   return r;
 }
 
