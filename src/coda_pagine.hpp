@@ -12,8 +12,9 @@
 //
 // Places. The places form a ring: `primo_` is the oldest queued, `pieni_`
 // are queued from it on. The consumer owns the oldest place while it
-// processes it, with the mutex released: that place stays queued (its bytes
-// counted) until it is done. The producer owns the place right after the
+// processes it, with the mutex released: that place stays queued until it
+// is done, and `byte_` sums the bytes handed over with every queued page,
+// the one in process included. The producer owns the place right after the
 // queued ones from the moment it is admitted to the moment it is queued, and
 // fills it then, also with the mutex released; it never touches a queued
 // place. The queue's own counters change only under the mutex.
@@ -24,10 +25,11 @@
 //     places or half the bytes are queued, or the producer waits, or the end
 //     or a stop is asked for; so it wakes once every few pages and then
 //     processes until the queue is empty;
-//   - the producer, waiting with a page, is woken by the consumer when that
-//     page is admitted by the queue just left (`ammessa` of the waiting
-//     page's bytes) or a failure ended the consumer: the same test as its
-//     wait's, so no wake-up is lost and no wait spins.
+//   - the producer, waiting with a page, is woken by the consumer as soon as
+//     taking a page off makes the waiting page admitted (`ammessa` of its
+//     bytes), or when a failure ends the consumer: the same test as the
+//     wait's own, so no wake-up is lost and no wait spins. A producer that
+//     outruns the consumer thus hands over one page per page taken off.
 // While the producer waits the queue is not empty, so the consumer never
 // sleeps then.
 //
@@ -42,8 +44,8 @@
 // Every call but `stato` is the producer's, from one thread.
 #pragma once
 
-#include <cstddef>
 #include <condition_variable>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <mutex>
