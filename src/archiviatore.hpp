@@ -14,25 +14,26 @@
 // returns.
 #pragma once
 
-#include <array>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
+#include "coda_pagine.hpp"
 #include "insieme_parole.hpp"
 #include "libre.hpp"
 
 class Archiviatore {
  public:
-  explicit Archiviatore(Indice& indice);
+  // The queue between the page loop and the thread: 16 pages, 32 MiB of
+  // page text (a single page may exceed it).
+  static constexpr LimitiCoda kLimiti{16, std::size_t{32} << 20};
+
+  explicit Archiviatore(Indice& indice, LimitiCoda limiti = kLimiti,
+                        Esecuzione esecuzione = Esecuzione::thread_proprio);
   Archiviatore(const Archiviatore&) = delete;
   Archiviatore& operator=(const Archiviatore&) = delete;
   // Stops the thread; pages handed over and not filed yet are dropped.
-  ~Archiviatore();
+  ~Archiviatore() = default;
 
   // Hands over page `pagina`: the bytes `html` the tokenizer read back from
   // the scratch file, and the stop words to remove from its words.
@@ -51,19 +52,7 @@ class Archiviatore {
     std::shared_ptr<const ParoleVuote> vuote;
   };
 
-  // Pages queued at most, and their bytes (a single page may exceed them).
-  // Each side wakes the other only once the queue is half full or half
-  // empty, so the threads sleep and wake once every few pages, not at every
-  // page.
-  static constexpr std::size_t kPosti = 16;
-  static constexpr std::size_t kByteMassimi = std::size_t{32} << 20;
-
-  void lavora();
   void archivia_lotto(Lotto& lotto);
-  bool posto_libero(std::size_t byte) const;
-  bool lavoro_pronto() const;
-  bool coda_sotto_meta() const;
-  void rilancia_errore();
 
   Indice& indice_;
   // The thread's own: the page text, its word list with the words' keys,
@@ -72,17 +61,8 @@ class Archiviatore {
   Lista argv_;
   Chiavi chiavi_;
   InsiemeParole visti_;
-  std::array<Lotto, kPosti> lotti_;
-  std::size_t primo_ = 0;  // the oldest page queued
-  std::size_t pieni_ = 0;  // pages queued
-  std::size_t byte_ = 0;   // their page-text bytes
-  bool finito_ = false;    // no more pages will come
-  bool fermo_ = false;     // stop at once
-  bool lavoratore_attende_ = false;
-  bool chi_consegna_attende_ = false;
-  std::exception_ptr errore_;
-  std::mutex mutex_;
-  std::condition_variable lavoro_;
-  std::condition_variable posto_;
-  std::thread thread_;  // last: it starts once everything above is ready
+  // The page loop's own: the page being handed over, then the filed page
+  // whose storage comes back.
+  Lotto consegna_;
+  CodaPagine<Lotto> coda_;  // last: its thread stops before the rest goes
 };

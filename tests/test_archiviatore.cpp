@@ -13,6 +13,7 @@
 
 #include "archiviatore.hpp"
 #include "libre.hpp"
+#include "sorveglianza.hpp"
 
 namespace {
 
@@ -91,13 +92,15 @@ void consegna(Archiviatore& archiviatore, const std::vector<Pagina>& pagine) {
   }
 }
 
-Catene dall_archiviatore(const std::vector<Pagina>& pagine) {
+// The thread and the page loop wait on each other: under a watchdog.
+Catene dall_archiviatore(const std::vector<Pagina>& pagine, LimitiCoda limiti = Archiviatore::kLimiti,
+                         Esecuzione esecuzione = Esecuzione::thread_proprio) {
   Indice indice;
-  {
-    Archiviatore archiviatore(indice);
+  sorveglianza::sorvegliato([&] {
+    Archiviatore archiviatore(indice, limiti, esecuzione);
     consegna(archiviatore, pagine);
     archiviatore.concludi();
-  }
+  });
   return catene(indice);
 }
 
@@ -137,24 +140,41 @@ TEST(Archiviatore, EachPageLosesTheStopWordsItWasHandedWith) {
 }
 
 TEST(Archiviatore, PagesOverTheQueuesByteBoundPassOneAtATime) {
-  // Small pages queued ahead of pages of many megabytes: the queue is
-  // over its byte bound with pages in it, and the page loop must wait for
-  // the thread rather than queue more, or stall.
-  auto pagine = pagine_casuali(11, 3, 100);
-  for (auto& grande : pagine_casuali(12, 3, 2'500'000)) pagine.push_back(std::move(grande));
-  for (auto& piccola : pagine_casuali(13, 3, 100)) pagine.push_back(std::move(piccola));
-  EXPECT_EQ(dall_archiviatore(pagine), in_sequenza(pagine));
+  // Small pages queued ahead of pages larger than the whole byte bound, and
+  // a page that fits alone behind one that does not: the page loop must
+  // wait for the thread rather than queue more, or stall.
+  auto pagine = pagine_casuali(11, 3, 10);
+  for (auto& grande : pagine_casuali(12, 3, 2'000)) pagine.push_back(std::move(grande));
+  for (auto& piccola : pagine_casuali(13, 3, 10)) pagine.push_back(std::move(piccola));
+  for (auto& media : pagine_casuali(14, 6, 150)) pagine.push_back(std::move(media));
+  const Catene attese = in_sequenza(pagine);
+  struct Caso {
+    const char* nome;
+    LimitiCoda limiti;
+    Esecuzione esecuzione;
+  };
+  const Caso casi[] = {
+      {"a few KiB", {3, 4096}, Esecuzione::thread_proprio},
+      {"one place", {1, 4096}, Esecuzione::thread_proprio},
+      {"no bytes", {4, 0}, Esecuzione::thread_proprio},
+      {"the program's bounds", Archiviatore::kLimiti, Esecuzione::thread_proprio},
+      {"without a thread", {3, 4096}, Esecuzione::in_linea},
+  };
+  for (const Caso& caso : casi) {
+    SCOPED_TRACE(caso.nome);
+    EXPECT_EQ(dall_archiviatore(pagine, caso.limiti, caso.esecuzione), attese);
+  }
 }
 
 TEST(Archiviatore, StoppingBeforeTheEndKeepsTheIndexOfTheFirstPages) {
   auto pagine = pagine_casuali(5, 200, 300);
   Indice indice;
-  {
+  sorveglianza::sorvegliato([&] {
     Archiviatore archiviatore(indice);
     consegna(archiviatore, pagine);
     // Leaving the scope without concludi, as the page loop does when a
     // failure ends the run: the thread stops and the rest is dropped.
-  }
+  });
   // What was filed is the index of the first pages, whole pages only.
   std::int64_t ultima = 0;
   for (const auto& catena : catene(indice)) {

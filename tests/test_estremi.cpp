@@ -3,6 +3,7 @@
 // right answer and keep its peak memory in proportion to its input.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -53,6 +54,35 @@ void limita_quarantena() {
   ASSERT_TRUE(fatto);
 }
 
+#if defined(__SANITIZE_THREAD__)
+#define MOTORE_SOTTO_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MOTORE_SOTTO_TSAN 1
+#endif
+#endif
+
+// Why a run's peak memory measures the sanitizer rather than the program,
+// or null. ThreadSanitizer maps shadow memory over every byte the program
+// touches and keeps a large runtime of its own: a run over 1.5 MB of input
+// peaks near 300 MiB, over twice the bound.
+#ifdef MOTORE_SOTTO_TSAN
+constexpr const char* kPiccoDelSanificatore =
+    "peak memory not bounded: ThreadSanitizer's shadow memory and runtime inflate it several times";
+#else
+constexpr const char* kPiccoDelSanificatore = nullptr;
+#endif
+
+// Says once per test why its peak memory is not checked.
+void non_misurato(const char* motivo) {
+  static const testing::TestInfo* avvisato = nullptr;
+  const testing::TestInfo* attuale = testing::UnitTest::GetInstance()->current_test_info();
+  if (avvisato == attuale) return;
+  avvisato = attuale;
+  std::printf("%s\n", motivo);
+  testing::Test::RecordProperty("picco_kib", motivo);
+}
+
 // Runs the program on `file` with `domanda` and checks its output, exit
 // status and peak memory; returns the run for further checks.
 avvio_grezzo::Risultato esegui_e_controlla(const Cartella& cartella, std::size_t byte, const std::string& domanda,
@@ -66,10 +96,13 @@ avvio_grezzo::Risultato esegui_e_controlla(const Cartella& cartella, std::size_t
                                   << testing::PrintToString(r.uscita.substr(0, 200));
   EXPECT_EQ(r.errori, "");
   // Through a launcher the figure would be the launcher's.
-  if (!programma::con_lanciatore()) {
-    EXPECT_LE(r.fine.picco_kib, limite_kib(byte)) << "peak memory for " << byte << " bytes of input";
-    testing::Test::RecordProperty("picco_kib", std::to_string(r.fine.picco_kib));
+  if (programma::con_lanciatore()) return r;
+  if (kPiccoDelSanificatore != nullptr) {
+    non_misurato(kPiccoDelSanificatore);
+    return r;
   }
+  EXPECT_LE(r.fine.picco_kib, limite_kib(byte)) << "peak memory for " << byte << " bytes of input";
+  testing::Test::RecordProperty("picco_kib", std::to_string(r.fine.picco_kib));
   return r;
 }
 
@@ -99,6 +132,35 @@ TEST(Estremi, ParolaDiUnMebibyte) {
   // As a stop word it is removed from every page.
   cartella.scrivi("dizionario.txt", "il " + parola + "\n");
   esegui_e_controlla(cartella, byte_di(file) + parola.size(), parola, completo(assente(parola)), 0);
+}
+
+TEST(Estremi, DuePagineDiDieciEVenticinqueMebibyte) {
+  // Each page larger than half the archiver's queue, and both together
+  // larger than all of it: the second page waits for the first to be
+  // filed, and the run answers.
+  const auto grande = [](std::size_t mebibyte, char lettera) {
+    std::string pagina;
+    while (pagina.size() < (mebibyte << 20)) pagina += std::string(4095, lettera) + " ";
+    return pagina;
+  };
+  const File file = {{"elenco.txt", "dieci.txt venticinque.txt\n"},
+                     {"dizionario.txt", "il\n"},
+                     {"dieci.txt", "il dieci entrambe " + grande(10, 'd')},
+                     {"venticinque.txt", "venticinque il entrambe\n" + grande(25, 'v')}};
+  const Cartella cartella(file);
+  const std::vector<std::pair<std::string, std::string>> casi = {
+      {"dieci", riga("dieci.txt", "dieci")},
+      {"venticinque", riga("venticinque.txt", "venticinque")},
+      {"entrambe", riga("venticinque.txt", "entrambe") + riga("dieci.txt", "entrambe")},
+      {std::string(4095, 'v'), riga("venticinque.txt", std::string(4095, 'v'))},
+      {"il", assente("il")},
+  };
+  for (const auto& [domanda, risultato] : casi) {
+    SCOPED_TRACE(domanda.substr(0, 20));
+    esegui_e_controlla(cartella, byte_di(file), domanda + "\n", completo(risultato), 0);
+    // A run that hangs takes the harness's whole time limit: once is enough.
+    if (HasFailure()) return;
+  }
 }
 
 TEST(Estremi, PaginaDiDuecentomilaToken) {
