@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "file_stamp.hpp"
 
@@ -37,7 +38,10 @@ TEST(FileStamp, OnlyAFileChangedMoreThanATimeStepAgoIsSettled) {
 }
 
 TEST(FileStamp, FollowsTheFileItDescribes) {
-  const auto path = (std::filesystem::temp_directory_path() / "motore_file_stamp_test").string();
+  // A name of its own: other test runs may share the temporary directory.
+  const auto path = (std::filesystem::temp_directory_path() /
+                     ("motore_file_stamp_" + std::to_string(std::random_device{}())))
+                        .string();
   std::filesystem::remove(path);
   EXPECT_FALSE(file_stamp(path));
 
