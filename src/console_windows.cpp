@@ -68,12 +68,13 @@ void adotta_windows_1252() {
   SetConsoleCtrlHandler(ripristina_al_segnale, TRUE);
   std::signal(SIGABRT, ripristina_e_interrompi);
   SetUnhandledExceptionFilter(ripristina_al_crollo);
-  if (const UINT attuale = GetConsoleCP(); ingresso && attuale != kWindows1252 && SetConsoleCP(kWindows1252)) {
-    ingresso_originale = attuale;
+  if (ingresso) {
+    const UINT attuale = GetConsoleCP();
+    if (attuale != kWindows1252 && SetConsoleCP(kWindows1252)) ingresso_originale = attuale;
   }
-  if (const UINT attuale = GetConsoleOutputCP();
-      uscita && attuale != kWindows1252 && SetConsoleOutputCP(kWindows1252)) {
-    uscita_originale = attuale;
+  if (uscita) {
+    const UINT attuale = GetConsoleOutputCP();
+    if (attuale != kWindows1252 && SetConsoleOutputCP(kWindows1252)) uscita_originale = attuale;
   }
 }
 
