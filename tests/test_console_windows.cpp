@@ -39,8 +39,22 @@ using Orologio = std::chrono::steady_clock;
 const std::string kCitta = "citt\xc3\xa0";  // città in UTF-8, as the terminal has it
 const std::string kCodici850 = "codici:850/850\n";
 
+// The position of an escape sequence's last byte, for the escape at `inizio`:
+// ESC [ parameters final byte, or ESC and one byte.
+std::size_t fine_sequenza(const std::string& grezzo, std::size_t inizio) {
+  std::size_t fine = inizio + 1;
+  if (fine >= grezzo.size() || grezzo[fine] != '[') return fine;
+  ++fine;
+  while (fine < grezzo.size() &&
+         (std::isdigit(static_cast<unsigned char>(grezzo[fine])) || grezzo[fine] == ';' || grezzo[fine] == '?')) {
+    ++fine;
+  }
+  return fine;
+}
+
 // The text of the console's screen as the terminal receives it: Wine draws
-// it with escape sequences, a blank often as a cursor move to the right.
+// it with escape sequences, a blank often as a cursor move to the right
+// (ESC [ n C), and ends lines with CR CR LF.
 std::string testo_dello_schermo(const std::string& grezzo) {
   std::string testo;
   for (std::size_t i = 0; i < grezzo.size(); ++i) {
@@ -49,17 +63,10 @@ std::string testo_dello_schermo(const std::string& grezzo) {
       testo += grezzo[i];
       continue;
     }
-    std::size_t fine = i + 1;
-    if (fine < grezzo.size() && grezzo[fine] == '[') {
-      ++fine;
-      while (fine < grezzo.size() && (std::isdigit(static_cast<unsigned char>(grezzo[fine])) || grezzo[fine] == ';' ||
-                                      grezzo[fine] == '?')) {
-        ++fine;
-      }
-    }
-    if (fine < grezzo.size() && grezzo[fine] == 'C') {
-      const std::string numero = grezzo.substr(i + 2, fine - i - 2);
-      testo.append(numero.empty() ? 1 : std::stoul(numero), ' ');
+    const std::size_t fine = fine_sequenza(grezzo, i);
+    if (fine < grezzo.size() && grezzo[fine] == 'C' && grezzo[i + 1] == '[') {
+      const std::string passi = grezzo.substr(i + 2, fine - i - 2);
+      testo.append(passi.empty() ? 1 : std::stoul(passi), ' ');
     }
     i = fine;
   }
