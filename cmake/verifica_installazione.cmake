@@ -139,10 +139,13 @@ else()
   set(programma ${radice}/bin/${PROGRAMMA})
 endif()
 
-# A package's program is stripped: it has no symbol table.
+# A package's program is stripped: its symbol table lists nothing (GNU
+# objdump says "no symbols", LLVM's lists no line).
 if(NOT MODO STREQUAL "INSTALLA")
   esegui("objdump" ${OBJDUMP} -t ${programma})
-  richiedi("${programma} is not stripped" uscita MATCHES "no symbols")
+  string(REGEX REPLACE "^.*SYMBOL TABLE:" "" simboli "${uscita}")
+  string(STRIP "${simboli}" simboli)
+  richiedi("${programma} is not stripped:\n${uscita}" simboli MATCHES "^(no symbols)?$")
 endif()
 
 # --- The program, on the sample pages ------------------------------------------
