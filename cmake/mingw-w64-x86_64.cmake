@@ -26,5 +26,5 @@ if(MOTORE_WINE)
 endif()
 
 # -O2 rather than CMake's -O3: at -O3 g++ 12 warns falsely (-Wrestrict) in
-# its own string code, and warnings are errors here.
+# its own string code, and the presets make warnings errors.
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of the Release build")

@@ -1,61 +1,185 @@
-# Installs the build into a fresh prefix and checks the layout: the program
-# alone in bin/, the README and the sample pages, byte for byte, in
-# share/motore_ricerca/. Run with -P; takes BUILD_DIR, SOURCE_DIR, PREFIX,
-# PROGRAMMA (the program's file name) and EMULATORE (what starts it, if any).
-file(REMOVE_RECURSE ${PREFIX})
-execute_process(
-  COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
-  RESULT_VARIABLE esito
-  OUTPUT_QUIET)
-if(NOT esito EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed: ${esito}")
-endif()
+# Installs the build, or makes one of its packages and unpacks it, in a fresh
+# folder; checks the layout file by file and byte for byte, and runs the
+# program found there on the sample pages found there. Run with -P; takes
+#   MODO        INSTALLA (cmake --install), or the cpack generator ZIP, TGZ or DEB
+#   BUILD_DIR, SOURCE_DIR, LAVORO (the fresh folder), VERSIONE
+#   WINDOWS     true for the Windows layout
+#   PROGRAMMA   the program's file name
+#   EMULATORE   what starts the program (Wine), if anything
+#   SETSID      setsid, to start it without a controlling terminal, if found
+#   CPACK       cpack (packages only)
+#   OBJDUMP     to tell a stripped program (packages only)
+file(REMOVE_RECURSE ${LAVORO})
+file(MAKE_DIRECTORY ${LAVORO})
 
-function(richiedi_uguali atteso installato)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${atteso} ${installato} RESULT_VARIABLE diverso)
-  if(diverso)
-    message(FATAL_ERROR "${installato} is missing or differs from ${atteso}")
+function(esegui cosa)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE esito OUTPUT_VARIABLE uscita ERROR_VARIABLE errori)
+  if(NOT esito EQUAL 0)
+    message(FATAL_ERROR "${cosa} failed (${esito}):\n${uscita}\n${errori}")
   endif()
+  set(uscita "${uscita}" PARENT_SCOPE)
 endfunction()
 
-file(GLOB binari RELATIVE ${PREFIX}/bin ${PREFIX}/bin/*)
-if(NOT binari STREQUAL PROGRAMMA)
-  message(FATAL_ERROR "bin/ holds '${binari}', expected '${PROGRAMMA}' alone")
-endif()
-set(condivisi ${PREFIX}/share/motore_ricerca)
-richiedi_uguali(${SOURCE_DIR}/README.md ${condivisi}/README.md)
-file(GLOB_RECURSE pagine RELATIVE ${SOURCE_DIR}/sample ${SOURCE_DIR}/sample/*)
-list(FILTER pagine EXCLUDE REGEX "(^|/)\\.git")  # the repository's own files stay out
-file(GLOB_RECURSE installate RELATIVE ${condivisi}/sample ${condivisi}/sample/*)
-list(SORT pagine)
-list(SORT installate)
-if(NOT pagine STREQUAL installate OR NOT pagine)
-  message(FATAL_ERROR "share/motore_ricerca/sample holds '${installate}', expected '${pagine}'")
-endif()
-foreach(pagina IN LISTS pagine)
-  richiedi_uguali(${SOURCE_DIR}/sample/${pagina} ${condivisi}/sample/${pagina})
-endforeach()
+# Fails with `messaggio` unless the condition that follows it holds.
+macro(richiedi messaggio)
+  if(NOT (${ARGN}))
+    message(FATAL_ERROR "${messaggio}")
+  endif()
+endmacro()
 
-file(GLOB_RECURSE tutti RELATIVE ${PREFIX} ${PREFIX}/*)
-list(LENGTH tutti n_tutti)
-list(LENGTH pagine n_pagine)
-math(EXPR n_attesi "${n_pagine} + 2")
-if(NOT n_tutti EQUAL n_attesi)
-  message(FATAL_ERROR "The prefix holds more than the program, the README and the sample: ${tutti}")
+# The files of a folder, relative to it, sorted.
+function(contenuto cartella variabile)
+  file(GLOB_RECURSE tutti LIST_DIRECTORIES false RELATIVE ${cartella} ${cartella}/*)
+  list(SORT tutti)
+  set(${variabile} "${tutti}" PARENT_SCOPE)
+endfunction()
+
+# The one folder an archive unpacks into, by name.
+function(cartella_unica dentro nome variabile)
+  file(GLOB cima RELATIVE ${dentro} ${dentro}/*)
+  if(NOT cima STREQUAL nome)
+    message(FATAL_ERROR "The package unpacks into '${cima}', expected the one folder '${nome}'")
+  endif()
+  set(${variabile} ${dentro}/${nome} PARENT_SCOPE)
+endfunction()
+
+# --- Install, or make and unpack the package -----------------------------------
+
+set(aperto ${LAVORO}/aperto)
+if(MODO STREQUAL "INSTALLA")
+  esegui("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${aperto})
+  set(radice ${aperto})
+else()
+  set(cpack_dir ${LAVORO}/cpack)
+  esegui("cpack -G ${MODO}" ${CPACK} -G ${MODO} -B ${cpack_dir} --config ${BUILD_DIR}/CPackConfig.cmake)
+  if(MODO STREQUAL "ZIP")
+    set(nome motore_ricerca-${VERSIONE}-win64)
+    set(pacchetto ${nome}.zip)
+  elseif(MODO STREQUAL "TGZ")
+    set(nome motore_ricerca-${VERSIONE}-Linux)
+    set(pacchetto ${nome}.tar.gz)
+  else()
+    esegui("dpkg --print-architecture" dpkg --print-architecture)
+    string(STRIP "${uscita}" architettura)
+    set(pacchetto motore-ricerca_${VERSIONE}_${architettura}.deb)
+  endif()
+  file(GLOB fatti LIST_DIRECTORIES false RELATIVE ${cpack_dir} ${cpack_dir}/*)
+  richiedi("cpack made '${fatti}', expected '${pacchetto}'" fatti STREQUAL pacchetto)
+  file(MAKE_DIRECTORY ${aperto})
+
+  if(MODO STREQUAL "DEB")
+    esegui("dpkg-deb --info" dpkg-deb --info ${cpack_dir}/${pacchetto})
+    foreach(campo IN ITEMS "Package: motore-ricerca" "Version: ${VERSIONE}" "Maintainer: [^\n]+" "Section: text"
+                           "Depends: [^\n]*libc6" "Description: [^\n]+\n [^\n]+")
+      richiedi("The package's control lacks '${campo}':\n${uscita}" uscita MATCHES "\n ${campo}")
+    endforeach()
+    esegui("dpkg-deb --contents" dpkg-deb --contents ${cpack_dir}/${pacchetto})
+    richiedi("The package's listing lacks the program:\n${uscita}" uscita MATCHES " ./usr/bin/${PROGRAMMA}\n")
+    esegui("dpkg-deb --extract" dpkg-deb --extract ${cpack_dir}/${pacchetto} ${aperto})
+    cartella_unica(${aperto} usr radice)
+  else()
+    esegui("unpacking ${pacchetto}" ${CMAKE_COMMAND} -E chdir ${aperto} ${CMAKE_COMMAND} -E tar xf ${cpack_dir}/${pacchetto})
+    cartella_unica(${aperto} ${nome} radice)
+  endif()
 endif()
-# The installed program runs on the installed sample pages (on a copy: the
-# program writes its scratch file where it runs).
-set(prova ${PREFIX}/../prova_installata)
-file(REMOVE_RECURSE ${prova})
-file(COPY ${condivisi}/sample/ DESTINATION ${prova})
-file(WRITE ${prova}/../domanda.txt "parola\n")
+
+# --- The layout ----------------------------------------------------------------
+
+# The sample: the page list, the dictionary and every page the list names.
+file(STRINGS ${SOURCE_DIR}/sample/elenco.txt righe)
+string(REGEX MATCHALL "[^ \t\r\n]+" pagine "${righe}")
+set(esempio elenco.txt dizionario.txt ${pagine})
+
+if(WINDOWS)
+  set(cartella_esempio "")
+  set(attesi ${PROGRAMMA} README.txt LICENSE.txt ${esempio})
+else()
+  set(documenti share/doc/motore_ricerca)
+  set(cartella_esempio ${documenti}/examples/)
+  set(attesi bin/${PROGRAMMA} share/man/man1/motore_ricerca.1 ${documenti}/README.md ${documenti}/LICENSE)
+  foreach(file IN LISTS esempio)
+    list(APPEND attesi ${cartella_esempio}${file})
+  endforeach()
+endif()
+list(SORT attesi)
+contenuto(${radice} trovati)
+richiedi("The layout under ${radice} is\n  '${trovati}'\nexpected\n  '${attesi}'" trovati STREQUAL attesi)
+
+function(richiedi_uguali sorgente installato)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${sorgente} ${installato} RESULT_VARIABLE diverso)
+  richiedi("${installato} differs from ${sorgente}" NOT diverso)
+endfunction()
+
+# A Windows text file: the source's lines, each ended by CR LF. (file(READ)
+# drops carriage returns, so the line ends are counted on the bytes.)
+function(richiedi_testo_windows sorgente installato)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files --ignore-eol ${sorgente} ${installato}
+    RESULT_VARIABLE diverso)
+  richiedi("${installato} is not ${sorgente} with other line ends" NOT diverso)
+  file(READ ${installato} byte HEX)
+  string(REGEX REPLACE "(..)" "\\1 " byte "${byte}")
+  string(REGEX MATCHALL "0a " lf "${byte}")
+  string(REGEX MATCHALL "0d 0a " crlf "${byte}")
+  list(LENGTH lf n_lf)
+  list(LENGTH crlf n_crlf)
+  richiedi("${installato} has ${n_lf} line ends, ${n_crlf} of them CR LF" n_lf EQUAL n_crlf AND n_lf GREATER 0)
+endfunction()
+
+foreach(file IN LISTS esempio)
+  richiedi_uguali(${SOURCE_DIR}/sample/${file} ${radice}/${cartella_esempio}${file})
+endforeach()
+if(WINDOWS)
+  richiedi_testo_windows(${SOURCE_DIR}/README.md ${radice}/README.txt)
+  richiedi_testo_windows(${SOURCE_DIR}/LICENSE ${radice}/LICENSE.txt)
+  set(programma ${radice}/${PROGRAMMA})
+else()
+  richiedi_uguali(${SOURCE_DIR}/README.md ${radice}/${documenti}/README.md)
+  richiedi_uguali(${SOURCE_DIR}/LICENSE ${radice}/${documenti}/LICENSE)
+  richiedi_uguali(${SOURCE_DIR}/doc/motore_ricerca.1 ${radice}/share/man/man1/motore_ricerca.1)
+  set(programma ${radice}/bin/${PROGRAMMA})
+endif()
+
+# A package's program is stripped: its symbol table lists nothing (GNU
+# objdump says "no symbols", LLVM's lists no line).
+if(NOT MODO STREQUAL "INSTALLA")
+  esegui("objdump" ${OBJDUMP} -t ${programma})
+  string(REGEX REPLACE "^.*SYMBOL TABLE:" "" simboli "${uscita}")
+  string(STRIP "${simboli}" simboli)
+  richiedi("${programma} is not stripped:\n${uscita}" simboli MATCHES "^(no symbols)?$")
+endif()
+
+# --- The program, on the sample pages ------------------------------------------
+
+# On Windows it runs in its own folder, where a double click starts it; on
+# POSIX on a copy of the examples, since the program writes its scratch file
+# where it runs.
+if(WINDOWS)
+  set(prova ${radice})
+else()
+  set(prova ${LAVORO}/prova)
+  file(MAKE_DIRECTORY ${prova})
+  foreach(file IN LISTS esempio)
+    file(COPY ${radice}/${cartella_esempio}${file} DESTINATION ${prova})
+  endforeach()
+endif()
+file(WRITE ${LAVORO}/domanda.txt "mare\n")
+set(avvio ${EMULATORE})
+if(SETSID)
+  set(avvio ${SETSID} -w)
+endif()
 execute_process(
-  COMMAND ${EMULATORE} ${PREFIX}/bin/${PROGRAMMA}
+  COMMAND ${avvio} ${programma}
   WORKING_DIRECTORY ${prova}
-  INPUT_FILE ${prova}/../domanda.txt
+  INPUT_FILE ${LAVORO}/domanda.txt
   OUTPUT_VARIABLE uscita
+  ERROR_VARIABLE errori
   RESULT_VARIABLE esito)
-if(NOT esito EQUAL 0 OR NOT uscita MATCHES "^Inserisci una parola da ricercare\r?\n")
-  message(FATAL_ERROR "The installed program did not run on the sample pages (status ${esito}): ${uscita}")
-endif()
-message(STATUS "Installed layout as expected under ${PREFIX}")
+set(attesa "Inserisci una parola da ricercare\n")
+foreach(pagina IN ITEMS porto festa biblioteca montagna treno mare)
+  string(APPEND attesa "Nella pagina ${pagina}.txt abbiamo mare\n")
+endforeach()
+string(APPEND attesa "\nPremi un tasto per uscire\n")
+richiedi("${programma} on the sample pages: status ${esito}, output\n${uscita}\nexpected\n${attesa}\n${errori}"
+  esito EQUAL 0 AND uscita STREQUAL attesa)
+richiedi("The program left no scratch file in ${prova}" EXISTS ${prova}/sito.txt)
+message(STATUS "${MODO}: layout and program as expected under ${radice}")

@@ -1,15 +1,82 @@
 // The console on Windows: the key wait reads the console's own input with the
-// runtime's _getch, never standard input.
+// runtime's _getch, never standard input; while the program runs, the console
+// reads and shows Windows-1252, the pages' character set.
 #include <conio.h>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "console.hpp"
 
 namespace {
+
+// A console works in an OEM code page (437, 850...), where a typed à is not
+// the byte 0xE0 that the Windows-1252 pages hold: such a word would never be
+// found, and an accented page name would show wrongly. So the console is set
+// to convert what is typed into Windows-1252 and to show what is written as
+// Windows-1252, for each standard stream that is the console itself: bytes
+// from a pipe or a file pass as they are. The console's own code pages are
+// put back on every way out: the end of main or exit(), an abort, a crash,
+// Ctrl+C, Ctrl+Break and the closing of the console.
+constexpr UINT kWindows1252 = 1252;
+
+// The code pages to put back; 0 when there is nothing (more) to put back.
+std::atomic<UINT> ingresso_originale{0};
+std::atomic<UINT> uscita_originale{0};
+
+void ripristina_code_page() {
+  if (const UINT originale = ingresso_originale.exchange(0); originale != 0) SetConsoleCP(originale);
+  if (const UINT originale = uscita_originale.exchange(0); originale != 0) SetConsoleOutputCP(originale);
+}
+
+BOOL WINAPI ripristina_al_segnale(DWORD) {
+  ripristina_code_page();
+  return FALSE;  // the system's own handling follows and ends the process
+}
+
+void ripristina_e_interrompi(int segnale) {
+  ripristina_code_page();
+  std::signal(segnale, SIG_DFL);
+  std::raise(segnale);
+}
+
+LONG WINAPI ripristina_al_crollo(EXCEPTION_POINTERS*) {
+  ripristina_code_page();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// True for a handle of the console itself (a file, a pipe or NUL has no
+// console mode).
+bool e_console(HANDLE flusso) {
+  DWORD modo = 0;
+  return flusso != nullptr && flusso != INVALID_HANDLE_VALUE && GetFileType(flusso) == FILE_TYPE_CHAR &&
+         GetConsoleMode(flusso, &modo) != 0;
+}
+
+void adotta_windows_1252() {
+  const bool ingresso = e_console(GetStdHandle(STD_INPUT_HANDLE));
+  const bool uscita = e_console(GetStdHandle(STD_OUTPUT_HANDLE));
+  if (!ingresso && !uscita) return;
+  // The ways back first, so that no moment passes with the console changed
+  // and no way back.
+  std::atexit(ripristina_code_page);
+  SetConsoleCtrlHandler(ripristina_al_segnale, TRUE);
+  std::signal(SIGABRT, ripristina_e_interrompi);
+  SetUnhandledExceptionFilter(ripristina_al_crollo);
+  if (ingresso) {
+    const UINT attuale = GetConsoleCP();
+    if (attuale != kWindows1252 && SetConsoleCP(kWindows1252)) ingresso_originale = attuale;
+  }
+  if (uscita) {
+    const UINT attuale = GetConsoleOutputCP();
+    if (attuale != kWindows1252 && SetConsoleOutputCP(kWindows1252)) uscita_originale = attuale;
+  }
+}
 
 // The console's input, opened by its own name: standard input may be a file
 // or a pipe while the process still has a console. Invalid when the process
@@ -17,12 +84,6 @@ namespace {
 HANDLE apri_ingresso_console() {
   return CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                      OPEN_EXISTING, 0, nullptr);
-}
-
-// True for a handle of a real console input: only a console has a mode.
-bool e_console(HANDLE ingresso) {
-  DWORD modo = 0;
-  return GetConsoleMode(ingresso, &modo) != 0;
 }
 
 // _getch gives a key that has no character (an arrow, a function key) as two
@@ -34,6 +95,7 @@ bool prefisso_tasto_esteso(int codice) { return codice == 0 || codice == 0xE0; }
 void prepara_flussi_standard() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
+  adotta_windows_1252();
 }
 
 void console_key_wait() {

@@ -6,9 +6,13 @@
 // before every read of standard input and before the key wait. A run that
 // ends on a failure, or whose output could not all be written, exits with
 // status 1; a complete run exits with status 0.
+//
+// Arguments are ignored, but for --help and --version, which answer and end
+// the run before any file is touched.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -165,15 +169,60 @@ void concludi(Seguito seguito) {
   }
 }
 
+constexpr std::string_view kAiuto =
+    "Uso: motore_ricerca [--help | --version]\n"
+    "\n"
+    "Cerca una parola nelle pagine di testo elencate in elenco.txt.\n"
+    "\n"
+    "Legge dalla cartella in cui viene avviato:\n"
+    "  elenco.txt      i nomi dei file delle pagine, separati da spazi o da a capo\n"
+    "  dizionario.txt  le parole da non indicizzare (deve esistere, anche vuoto)\n"
+    "  le pagine       file di testo in Windows-1252, con i nomi dati dall'elenco\n"
+    "Poi legge una parola dallo standard input e scrive sullo standard output\n"
+    "una riga per ogni pagina che la contiene, dall'ultima pagina elencata alla\n"
+    "prima, oppure una riga che dice che nessuna pagina la contiene. Infine\n"
+    "attende un tasto sul terminale, non sullo standard input; senza terminale\n"
+    "non attende.\n"
+    "\n"
+    "Scrive un solo file, sito.txt, nella stessa cartella: alla fine contiene il\n"
+    "testo dell'ultima pagina.\n"
+    "\n"
+    "Stato di uscita:\n"
+    "  0  ricerca completata, anche quando nessuna pagina contiene la parola\n"
+    "  1  un file mancante o illeggibile (il messaggio dice quale), un errore\n"
+    "     nello scrivere sito.txt, o uno standard output non scrivibile\n"
+    "\n"
+    "Opzioni:\n"
+    "  --help     mostra questo aiuto ed esce\n"
+    "  --version  mostra la versione ed esce\n"
+    "Ogni altro argomento viene ignorato.\n";
+
+constexpr std::string_view kVersione = "motore_ricerca " MOTORE_VERSIONE "\n";
+
+// The text that an argument asks for in place of a run: the first --help or
+// --version among the arguments decides.
+std::optional<std::string_view> testo_richiesto(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argomento = argv[i];
+    if (argomento == "--help") return kAiuto;
+    if (argomento == "--version") return kVersione;
+  }
+  return std::nullopt;
+}
+
 // A run whose texts did not all reach standard output (a closed pipe, a
 // full disk) has failed, whatever else went right.
 bool uscita_completa() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
   prepara_flussi_standard();
   ignore_broken_pipe();
+  if (const auto testo = testo_richiesto(argc, argv)) {
+    scrivi(*testo);
+    return uscita_completa() ? 0 : 1;
+  }
   int stato = 1;
   try {
     stato = esegui();

@@ -49,16 +49,18 @@ void chiudi(int& fd) {
 // The child: its own session (so no controlling terminal, and its own
 // process group to kill), the pipes as standard streams, the run's directory.
 [[noreturn]] void avvia_figlio(const std::vector<std::string>& argomenti, const fs::path& cartella,
-                               const std::string& terminale, int ingresso, int uscita, int errori) {
+                               const Avvio& avvio, int ingresso, int uscita, int errori) {
   setsid();
-  if (!terminale.empty()) {
-    const int tty = open(terminale.c_str(), O_RDWR);
+  if (!avvio.terminale.empty()) {
+    const int tty = open(avvio.terminale.c_str(), O_RDWR);
     if (tty < 0) _exit(126);
-    close(tty);  // it stays the controlling terminal
+    // It stays the controlling terminal.
+    if (avvio.flussi_sul_terminale) ingresso = uscita = errori = tty;
   }
   dup2(ingresso, STDIN_FILENO);
   dup2(uscita, STDOUT_FILENO);
   dup2(errori, STDERR_FILENO);
+  for (const std::string& variabile : avvio.ambiente) putenv(const_cast<char*>(variabile.c_str()));
   signal(SIGPIPE, SIG_DFL);
   if (chdir(cartella.c_str()) != 0) _exit(126);
   std::vector<char*> argv;
@@ -144,14 +146,15 @@ Processo::Processo(const Cartella& cartella, Avvio avvio)
       scadenza_(Orologio::now() + avvio.limite) {
   // A program that ends without reading its input must not end the test.
   signal(SIGPIPE, SIG_IGN);
-  const std::vector<std::string> argomenti = comando();
+  std::vector<std::string> argomenti = avvio.comando.empty() ? comando() : avvio.comando;
+  argomenti.insert(argomenti.end(), avvio.argomenti.begin(), avvio.argomenti.end());
   int in[2], out[2], err[2];
   crea_tubo(in);
   crea_tubo(out);
   crea_tubo(err);
   pid_ = fork();
   if (pid_ < 0) fallisci("fork");
-  if (pid_ == 0) avvia_figlio(argomenti, cartella.percorso(), avvio.terminale, in[0], out[1], err[1]);
+  if (pid_ == 0) avvia_figlio(argomenti, cartella.percorso(), avvio, in[0], out[1], err[1]);
   close(in[0]);
   close(out[1]);
   close(err[1]);

@@ -79,12 +79,20 @@ struct Esito {
 std::string descrivi(const Esito& esito);
 
 struct Avvio {
+  std::vector<std::string> argomenti;  // the program's command-line arguments
   std::string ingresso;  // bytes sent to standard input at the start
   bool chiudi_ingresso = true;  // close standard input once they are sent
   std::chrono::milliseconds limite{20000};  // hard limit for the whole run
   // When set, the child opens this terminal (a pty slave) after setsid(),
   // so it becomes its controlling terminal; the standard streams stay pipes.
   std::string terminale;
+  // With `terminale`: the standard streams are the terminal too, so that
+  // Wine gives the program a console; what it writes is read on the master.
+  bool flussi_sul_terminale = false;
+  // In place of the program, this command, started as given (through PATH).
+  std::vector<std::string> comando;
+  // Variables set in the child's environment, as NAME=value.
+  std::vector<std::string> ambiente;
 };
 
 // A start that keeps standard input open, for a test that talks to the program.

@@ -23,7 +23,8 @@ std::string pagina_casuale(std::mt19937& caso, std::size_t parole) {
   std::string testo;
   for (std::size_t i = 0; i < parole; ++i) {
     const auto n = caso() % 400;
-    testo += "p" + std::to_string(n) + (n % 3 == 0 ? "lunghissimaparola " : " ");
+    // Appended: g++ 12 warns falsely (-Wrestrict) on "literal" + std::string at -O3.
+    testo.append("p").append(std::to_string(n)).append(n % 3 == 0 ? "lunghissimaparola " : " ");
   }
   return testo;
 }

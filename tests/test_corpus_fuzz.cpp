@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ class CorpusFuzz : public testing::Test {
   void SetUp() override {
     precedente_ = fs::current_path();
     cartella_ = fs::temp_directory_path() /
-                ("motore_corpus_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ("motore_corpus_" + std::to_string(std::random_device{}()) + "_" +
                  testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(cartella_);
     fs::create_directories(cartella_);

@@ -109,7 +109,8 @@ avvio_grezzo::Risultato esegui_e_controlla(const Cartella& cartella, std::size_t
 // Words w<from>, w<from+1>, ... separated by `separatore`.
 std::string parole_numerate(int da, int a, const std::string& separatore) {
   std::string testo;
-  for (int i = da; i < a; ++i) testo += "w" + std::to_string(i) + separatore;
+  // Appended: g++ 12 warns falsely (-Wrestrict) on "literal" + std::string at -O3.
+  for (int i = da; i < a; ++i) testo.append("w").append(std::to_string(i)).append(separatore);
   return testo;
 }
 

@@ -175,7 +175,8 @@ TEST_F(Lettore, ReadsWordsWholeAcrossItsBufferBoundary) {
     EXPECT_EQ(tutte_le_parole("p.txt"), (std::vector<std::string>{lunga, "yy"}));
     scrivi("p.txt", std::string(taglio, ' ') + "zz");
     EXPECT_EQ(tutte_le_parole("p.txt"), std::vector<std::string>{"zz"});
-    scrivi("p.txt", "a" + std::string(taglio - 2, '\n') + "b\r\n");
+    // Appended: g++ 12 warns falsely (-Wrestrict) on "literal" + std::string at -O3.
+    scrivi("p.txt", std::string("a").append(taglio - 2, '\n').append("b\r\n"));
     EXPECT_EQ(tutte_le_parole("p.txt"), (std::vector<std::string>{"a", "b"}));
     scrivi("p.txt", "w " + lunga);
     EXPECT_EQ(tutte_le_parole("p.txt"), (std::vector<std::string>{"w", lunga}));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "file_piattaforma.hpp"
@@ -44,7 +45,10 @@ TEST(FileStamp, OnlyAFileChangedMoreThanATimeStepAgoIsSettled) {
 }
 
 TEST(FileStamp, FollowsTheFileItDescribes) {
-  const auto path = (std::filesystem::temp_directory_path() / "motore_file_stamp_test").string();
+  // A name of its own: other test runs may share the temporary directory.
+  const auto path = (std::filesystem::temp_directory_path() /
+                     ("motore_file_stamp_" + std::to_string(std::random_device{}())))
+                        .string();
   std::filesystem::remove(path);
   EXPECT_FALSE(file_stamp(path));
 

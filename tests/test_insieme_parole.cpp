@@ -53,9 +53,10 @@ TEST(InsiemeParole, SvuotaEmptiesAndTheSetIsReusable) {
 TEST(InsiemeParole, GrowsPastItsInitialTableAndKeepsEveryWord) {
   constexpr int kParole = 100000;
   std::vector<std::string> parole;
-  for (int i = 0; i < kParole; ++i) parole.push_back("p" + std::to_string(i));
+  // Appended: g++ 12 warns falsely (-Wrestrict) on "literal" + std::string at -O3.
+  for (int i = 0; i < kParole; ++i) parole.push_back(std::string("p").append(std::to_string(i)));
   std::vector<std::string> assenti;
-  for (int i = 0; i < 1000; ++i) assenti.push_back("q" + std::to_string(i));
+  for (int i = 0; i < 1000; ++i) assenti.push_back(std::string("q").append(std::to_string(i)));
 
   InsiemeParole insieme;
   for (int giro = 0; giro < 2; ++giro) {

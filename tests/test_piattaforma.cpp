@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,9 @@ class FilePiattaforma : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* prova = ::testing::UnitTest::GetInstance()->current_test_info();
-    cartella_ = fs::temp_directory_path() /
-                ("motore_piattaforma_" + std::string(prova->test_suite_name()) + "_" + prova->name());
+    // A name of its own: other test runs may share the temporary directory.
+    cartella_ = fs::temp_directory_path() / ("motore_piattaforma_" + std::string(prova->test_suite_name()) + "_" +
+                                             prova->name() + "_" + std::to_string(std::random_device{}()));
     fs::remove_all(cartella_);
     fs::create_directories(cartella_);
   }
