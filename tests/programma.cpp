@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,7 +48,8 @@ void chiudi(int& fd) {
 }
 
 // The child: its own session (so no controlling terminal, and its own
-// process group to kill), the pipes as standard streams, the run's directory.
+// process group to kill), the pipes as standard streams, the run's directory,
+// the start's environment and address-space limit.
 [[noreturn]] void avvia_figlio(const std::vector<std::string>& argomenti, const fs::path& cartella,
                                const Avvio& avvio, int ingresso, int uscita, int errori) {
   setsid();
@@ -66,6 +68,12 @@ void chiudi(int& fd) {
   std::vector<char*> argv;
   for (const std::string& argomento : argomenti) argv.push_back(const_cast<char*>(argomento.c_str()));
   argv.push_back(nullptr);
+  // Last, with nothing left to allocate: the test's own process may be a
+  // sanitized one, whose allocator cannot work under a small limit.
+  if (avvio.limite_indirizzi) {
+    const rlimit limite{*avvio.limite_indirizzi, *avvio.limite_indirizzi};
+    if (setrlimit(RLIMIT_AS, &limite) != 0) _exit(126);
+  }
   execvp(argv[0], argv.data());
   _exit(127);
 }

@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -93,6 +94,9 @@ struct Avvio {
   std::vector<std::string> comando;
   // Variables set in the child's environment, as NAME=value.
   std::vector<std::string> ambiente;
+  // When set, the program's address space is capped at this many bytes
+  // (RLIMIT_AS), so that memory runs out where the test wants it to.
+  std::optional<std::uint64_t> limite_indirizzi;
 };
 
 // A start that keeps standard input open, for a test that talks to the program.
@@ -177,6 +181,13 @@ inline const std::string kDizionarioMancante = "Non trovo il file dizionario.txt
 inline const std::string kErroreApertura = "\nCi sono stati degli errori nell' aprire il file in scrittura\n";
 inline const std::string kErroreChiusura = "\nCi sono stati degli errori nel chiudere il file in scrittura\n";
 inline const std::string kElencoIlleggibile = "Non esiste il file\n";
+// Memory ran out, on standard error: before the first page, while page n
+// was being indexed, and after the build.
+inline const std::string kMemoriaAllAvvio = "Memoria esaurita all'avvio\n";
+inline std::string memoria_alla_pagina(std::int64_t pagina) {
+  return "Memoria esaurita alla pagina " + std::to_string(pagina) + "\n";
+}
+inline const std::string kMemoriaNellaRicerca = "Memoria esaurita durante la ricerca\n";
 
 inline std::string riga(const std::string& pagina, const std::string& parola) {
   return "Nella pagina " + pagina + " abbiamo " + parola + "\n";
