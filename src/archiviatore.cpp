@@ -2,35 +2,29 @@
 
 #include <utility>
 
-namespace {
-
-// A buffer grown by one very large page is given back rather than kept for
-// pages that need a fraction of it.
-constexpr std::size_t kTestoTenuto = std::size_t{1} << 20;
-constexpr std::size_t kVociTenute = std::size_t{1} << 16;
-
-template <typename Contenitore>
-void libera_se_grande(Contenitore& contenitore, std::size_t tenuto) {
-  if (contenitore.capacity() > tenuto) Contenitore().swap(contenitore);
-}
-
-}  // namespace
+#include "spazio_riusato.hpp"
 
 Archiviatore::Archiviatore(Indice& indice, LimitiCoda limiti, Esecuzione esecuzione)
     : indice_(indice), coda_(limiti, [this](Lotto& lotto) { archivia_lotto(lotto); }, esecuzione) {}
 
 void Archiviatore::archivia_lotto(Lotto& lotto) {
-  testo_pagina(lotto.html, testo_);
-  std::int64_t token = taglia_token(testo_, argv_, chiavi_);
-  token = filtra_parole_vuote(argv_, token, lotto.vuote->parole, chiavi_);
-  confronta(argv_, token, visti_, chiavi_);
-  archivia_pagina(indice_, argv_, chiavi_, lotto.pagina);
-  // A dictionary read again since is given back once no page needs it.
-  lotto.vuote.reset();
-  libera_se_grande(lotto.html, kTestoTenuto);
-  libera_se_grande(testo_, kTestoTenuto);
-  libera_se_grande(argv_, kVociTenute);
-  libera_se_grande(chiavi_, kVociTenute);
+  // The page loop is pages ahead by the time a failure here reaches it:
+  // memory that runs out names the page being filed.
+  alla_pagina(lotto.pagina, [&] {
+    testo_pagina(lotto.html, testo_);
+    std::int64_t token = taglia_token(testo_, argv_, chiavi_);
+    token = filtra_parole_vuote(argv_, token, lotto.vuote->parole, chiavi_);
+    confronta(argv_, token, visti_, chiavi_);
+    archivia_pagina(indice_, argv_, chiavi_, lotto.pagina);
+    // A dictionary read again since is given back once no page needs it.
+    lotto.vuote.reset();
+    libera_se_grande(lotto.html, kTestoTenuto);
+    libera_se_grande(testo_, kTestoTenuto);
+    libera_se_grande(argv_, kVociTenute);
+    libera_se_grande(chiavi_, kVociTenute);
+    // The duplicate filter's table, made room in for every word of the page.
+    if (visti_.celle() > 4 * kVociTenute) visti_ = InsiemeParole();
+  });
 }
 
 void Archiviatore::archivia(std::int64_t pagina, std::string& html, std::shared_ptr<const ParoleVuote> vuote) {

@@ -38,11 +38,12 @@ class Archiviatore {
   // Hands over page `pagina`: the bytes `html` the tokenizer read back from
   // the scratch file, and the stop words to remove from its words.
   // Takes the text and gives back storage to reuse for the next one. Waits
-  // while too much is queued; rethrows a failure of the thread.
+  // while too much is queued; rethrows a failure of the thread, memory that
+  // ran out there as MemoriaEsaurita at the page that was being filed.
   void archivia(std::int64_t pagina, std::string& html, std::shared_ptr<const ParoleVuote> vuote);
 
   // Waits until every page handed over is filed; rethrows a failure of the
-  // thread.
+  // thread, as archivia does.
   void concludi();
 
  private:

@@ -3,9 +3,14 @@
 //
 // A failure that ends the run is thrown as an `Arresto` from where it is met;
 // the driver writes its message, does its follow-up and exits with status 1.
+// Memory that runs out, anywhere, is a std::bad_alloc; on its way out it
+// becomes a `MemoriaEsaurita`, which knows at which page it struck, and the
+// driver reports it on standard error and exits with status 1.
 // Plain values and constants: any thread may use them.
 #pragma once
 
+#include <cstdint>
+#include <new>
 #include <string>
 
 // What the program does after writing a failure message, before it exits.
@@ -20,6 +25,36 @@ struct Arresto {
   std::string messaggio;
   Seguito seguito;
 };
+
+// Memory ran out while page `pagina()` was being indexed (0: before the
+// first page; kRicerca: after the build). It carries a number, not a text,
+// so that reporting it needs no memory.
+class MemoriaEsaurita : public std::bad_alloc {
+ public:
+  static constexpr std::int64_t kAvvio = 0;
+  static constexpr std::int64_t kRicerca = -1;
+
+  explicit MemoriaEsaurita(std::int64_t pagina) noexcept : pagina_(pagina) {}
+  std::int64_t pagina() const noexcept { return pagina_; }
+  const char* what() const noexcept override { return "MemoriaEsaurita"; }
+
+ private:
+  std::int64_t pagina_;
+};
+
+// Returns what `lavoro()` returns. A std::bad_alloc out of it that does not
+// know its page yet comes out as MemoriaEsaurita at `pagina`, read as the
+// exception passes, so that it may be the counter of the page in hand.
+template <typename Lavoro>
+decltype(auto) alla_pagina(const std::int64_t& pagina, Lavoro&& lavoro) {
+  try {
+    return lavoro();
+  } catch (const MemoriaEsaurita&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw MemoriaEsaurita(pagina);
+  }
+}
 
 inline constexpr const char* kElenco = "elenco.txt";
 inline constexpr const char* kDizionario = "dizionario.txt";

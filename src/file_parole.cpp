@@ -8,10 +8,12 @@
 #include "arresto.hpp"
 #include "classi_byte.hpp"
 #include "file_piattaforma.hpp"
+#include "spazio_riusato.hpp"
 
 namespace {
 
-// Reads whole files into one buffer that keeps its size from file to file.
+// Reads whole files into one buffer that keeps its size from file to file,
+// unless the caller gives it back.
 class LettoreFile {
  public:
   std::optional<std::string_view> leggi(const std::string& file_name) {
@@ -35,6 +37,10 @@ class LettoreFile {
     return std::string_view(buffer_.data(), usati);
   }
 
+  // Gives the buffer back if a very large file grew it; the view of the
+  // last reading is then no longer valid.
+  void libera_se_grande() { ::libera_se_grande(buffer_, kTestoTenuto); }
+
  private:
   static constexpr std::size_t kMinimo = 64 * 1024;
   std::vector<char> buffer_;
@@ -50,8 +56,10 @@ bool sul_thread_delle_pagine() {
 #endif
 
 // One reader for the page loop's files: a page and the scratch file are
-// read once per page, and their buffer is reused. Unlocked: a second thread
-// would read into the buffer while the first still reads the view it got.
+// read once per page, and their buffer is reused; each reading through it
+// gives the buffer back, once done with it, if a very large file grew it.
+// Unlocked: a second thread would read into the buffer while the first
+// still reads the view it got.
 LettoreFile& lettore_pagine() {
   assert(sul_thread_delle_pagine());
   static LettoreFile lettore;
@@ -66,6 +74,7 @@ std::optional<std::int64_t> conta_parole_file(const std::string& file_name) {
     ++conteggio;
     return true;
   });
+  lettore_pagine().libera_se_grande();
   return conteggio;
 }
 
@@ -255,6 +264,10 @@ std::string_view leggi_o_arresta(const std::string& file_name) {
 
 void testostringa(const std::string& file_name, std::string& pagina) {
   testo_pagina(leggi_o_arresta(file_name), pagina);
+  lettore_pagine().libera_se_grande();
 }
 
-void leggi_pagina(const std::string& file_name, std::string& byte) { byte.assign(leggi_o_arresta(file_name)); }
+void leggi_pagina(const std::string& file_name, std::string& byte) {
+  byte.assign(leggi_o_arresta(file_name));
+  lettore_pagine().libera_se_grande();
+}

@@ -13,10 +13,11 @@
 //
 // Hidden state: n_parole, ContaParole, testostringa and leggi_pagina read
 // through one buffer for the whole process (lettore_pagine() in
-// file_parole.cpp), which keeps the size of the largest file read for the
-// rest of the run. They are for one thread only, the first to call one of
-// them: the page loop's (asserted). Everything else here keeps its state in
-// its own objects, each for one thread at a time. Names are copied where they are kept; nothing here owns
+// file_parole.cpp), which keeps its size from file to file up to 1 MiB and
+// is given back after a larger file (spazio_riusato.hpp). They are for one
+// thread only, the first to call one of them: the page loop's (asserted).
+// Everything else here keeps its state in its own objects, each for one
+// thread at a time. Names are copied where they are kept; nothing here owns
 // a file it did not open.
 #pragma once
 

@@ -27,7 +27,8 @@ enum class ModoFile {
 };
 
 // The open file, owned by the caller, or null when it cannot be opened (a
-// NUL byte in the name included).
+// NUL byte in the name included). Throws std::bad_alloc when it cannot be
+// opened for lack of memory.
 std::FILE* apri_file(const std::string& file_name, ModoFile modo);
 
 // Cuts or extends the closed file to `lunghezza` bytes; false on failure.

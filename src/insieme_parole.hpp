@@ -115,6 +115,8 @@ class InsiemeParole {
 
   void svuota();
   std::size_t size() const { return usate_; }
+  // The table's cells: four for every word it was last made room for.
+  std::size_t celle() const { return chiavi_.size(); }
 
   static std::uint64_t hash(std::string_view parola) {
     constexpr std::uint64_t kPrimo = 0x9e3779b97f4a7c15ULL;

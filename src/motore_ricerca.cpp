@@ -5,13 +5,15 @@
 // Standard output carries the program's texts byte for byte and is flushed
 // before every read of standard input and before the key wait. A run that
 // ends on a failure, or whose output could not all be written, exits with
-// status 1; a complete run exits with status 0.
+// status 1; a complete run exits with status 0. Memory that runs out ends
+// the run with one line on standard error that says where it struck.
 //
 // Arguments are ignored, but for --help and --version, which answer and end
 // the run before any file is touched.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,7 @@
 #include "archiviatore.hpp"
 #include "console.hpp"
 #include "libre.hpp"
+#include "spazio_riusato.hpp"
 
 namespace {
 
@@ -31,9 +34,15 @@ void scrivi_riga(std::string_view testo) {
 }
 
 // A progress line on standard error for a long build, drawn only on a
-// terminal and only once the build has lasted half a second.
+// terminal and only once the build has lasted half a second. A build that
+// fails erases it too, so that a message on standard error starts a line.
 class Progresso {
  public:
+  Progresso() = default;
+  Progresso(const Progresso&) = delete;
+  Progresso& operator=(const Progresso&) = delete;
+  ~Progresso() { cancella(); }
+
   void aggiorna(std::int64_t pagina, std::int64_t totale) {
     if (!attivo_) return;
     const auto adesso = Orologio::now();
@@ -81,7 +90,8 @@ void scrivi_sito(const std::string& nome_pagina, std::string& testo) {
 }
 
 // The page loop: files the words of every listed page under its number.
-NomiIndicizzati costruisci_indice(Indice& indice) {
+// `contatore` is the page in hand.
+NomiIndicizzati indicizza(Indice& indice, std::int64_t& contatore) {
   FileAperto file_in = apri_in_lettura(kElenco);
   const Arresto elenco_mancante{"Il file contenente l'elenco dei file non esiste\n", Seguito::attesa_tasto};
   if (!file_in) throw elenco_mancante;
@@ -96,7 +106,6 @@ NomiIndicizzati costruisci_indice(Indice& indice) {
   std::string buff;
   NomiIndicizzati nomi;
   Progresso progresso;
-  std::int64_t contatore = 0;
 
   // The page list is counted again before every page: it may change while
   // the build runs.
@@ -105,6 +114,9 @@ NomiIndicizzati costruisci_indice(Indice& indice) {
     // At the end of the list the name stays the previous one.
     if (elenco.leggi(buff) == LettoreParole::Esito::errore) throw elenco_mancante;
     scrivi_sito(buff, testo);
+    // Its text is in the scratch file now: storage grown by a very large
+    // page goes back.
+    libera_se_grande(testo, kTestoTenuto);
     // The tokenizer reads the scratch file back and the stop-word filter
     // takes the dictionary's words here, in the loop's order; cutting,
     // filtering and filing go on on the archiver's thread.
@@ -116,6 +128,13 @@ NomiIndicizzati costruisci_indice(Indice& indice) {
   archiviatore.concludi();
   progresso.cancella();
   return nomi;
+}
+
+// The page loop, memory that runs out on it named after the page in hand:
+// 0 until the first page begins.
+NomiIndicizzati costruisci_indice(Indice& indice) {
+  std::int64_t contatore = 0;
+  return alla_pagina(contatore, [&] { return indicizza(indice, contatore); });
 }
 
 // The query: one word from standard input, its result lines or the
@@ -148,7 +167,7 @@ void interroga(const Indice& indice, const NomiIndicizzati& nomi) {
 int esegui() {
   Indice indice;
   const NomiIndicizzati nomi = costruisci_indice(indice);
-  interroga(indice, nomi);
+  alla_pagina(MemoriaEsaurita::kRicerca, [&] { interroga(indice, nomi); });
   scrivi_riga("\nPremi un tasto per uscire");
   std::fflush(stdout);
   console_key_wait();
@@ -210,6 +229,22 @@ std::optional<std::string_view> testo_richiesto(int argc, char* argv[]) {
   return std::nullopt;
 }
 
+// The one line on standard error for memory that ran out. Written straight
+// to the unbuffered stream from constant texts and a number: it needs no
+// memory, which may still be short.
+void segnala(const MemoriaEsaurita& esaurita) {
+  switch (esaurita.pagina()) {
+    case MemoriaEsaurita::kAvvio:
+      std::fputs("Memoria esaurita all'avvio\n", stderr);
+      break;
+    case MemoriaEsaurita::kRicerca:
+      std::fputs("Memoria esaurita durante la ricerca\n", stderr);
+      break;
+    default:
+      std::fprintf(stderr, "Memoria esaurita alla pagina %lld\n", static_cast<long long>(esaurita.pagina()));
+  }
+}
+
 // A run whose texts did not all reach standard output (a closed pipe, a
 // full disk) has failed, whatever else went right.
 bool uscita_completa() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
@@ -229,6 +264,13 @@ int main(int argc, char* argv[]) {
   } catch (const Arresto& arresto) {
     scrivi(arresto.messaggio);
     concludi(arresto.seguito);
+  } catch (const MemoriaEsaurita& esaurita) {
+    std::fflush(stdout);
+    segnala(esaurita);
+  } catch (const std::bad_alloc&) {
+    // Outside the page loop and the query only the start allocates.
+    std::fflush(stdout);
+    segnala(MemoriaEsaurita(MemoriaEsaurita::kAvvio));
   }
   return uscita_completa() ? stato : 1;
 }

@@ -8,6 +8,7 @@
 #include "classi_byte.hpp"
 #include "file_parole.hpp"
 #include "insieme_parole.hpp"
+#include "spazio_riusato.hpp"
 
 namespace {
 
@@ -52,7 +53,8 @@ std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi) {
   // Each byte writes its position as a possible start (kept when it is one)
   // and as a possible end, so only whole tokens are kept.
   const std::size_t resto = static_cast<std::size_t>(fine - p);
-  // Scratch space for the token edges, kept from page to page.
+  // Scratch space for the token edges, kept from page to page unless a
+  // very large page grew it.
   thread_local std::vector<std::size_t> spazio_limiti;
   spazio_limiti.resize(resto + 2);
   std::size_t* const limiti = spazio_limiti.data();
@@ -85,6 +87,7 @@ std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi) {
     chiavi[prima + t] = chiave_token(html.data(), inizio, lunghezza);
   }
   vet[conteggio] = std::string_view{};
+  libera_se_grande(spazio_limiti, kVociTenute);
   return static_cast<std::int64_t>(conteggio);
 }
 

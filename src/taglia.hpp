@@ -5,9 +5,10 @@
 //
 // Hidden state: taglia_token keeps its scratch space for the token edges in
 // one vector per thread (thread_local), one std::size_t for every byte of the
-// largest page text that the thread has cut, kept until the thread ends. So
-// any thread may cut its own texts. parser reads the scratch file through
-// the page reader of file_parole.hpp, and is for the page loop's thread.
+// page text, kept from text to text for texts of up to about 64 KiB and given
+// back after a larger one (spazio_riusato.hpp). So any thread may cut its own
+// texts. parser reads the scratch file through the page reader of
+// file_parole.hpp, and is for the page loop's thread.
 #pragma once
 
 #include <cstdint>

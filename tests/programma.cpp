@@ -311,6 +311,34 @@ Esito Processo::concludi() {
   return esito_;
 }
 
+// --- PausaSullaPagina ---
+
+PausaSullaPagina::PausaSullaPagina(const Cartella& cartella, std::string nome)
+    : cartella_(cartella), nome_(std::move(nome)) {
+  cartella.crea_fifo(nome_);
+}
+
+PausaSullaPagina::~PausaSullaPagina() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool PausaSullaPagina::attendi(milliseconds limite) {
+  const auto scadenza = Orologio::now() + limite;
+  // Opening the write end without blocking fails with ENXIO until the
+  // program has opened the read end.
+  while ((fd_ = open((cartella_ / nome_).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+    if (errno != ENXIO || Orologio::now() > scadenza) return false;
+    usleep(2000);
+  }
+  return true;
+}
+
+void PausaSullaPagina::rilascia(const std::string& testo) {
+  EXPECT_EQ(write(fd_, testo.data(), testo.size()), static_cast<ssize_t>(testo.size()));
+  close(fd_);
+  fd_ = -1;
+}
+
 Esito esegui(const Cartella& cartella, std::string_view ingresso, bool chiudi_ingresso) {
   Avvio avvio;
   avvio.ingresso = ingresso;

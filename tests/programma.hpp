@@ -158,6 +158,27 @@ class Processo {
   Esito esito_;
 };
 
+// A page that is a FIFO: the program blocks opening it until the test opens
+// the other end, so the test knows how far the program has gone and may
+// change things before it lets the program read the page and go on.
+class PausaSullaPagina {
+ public:
+  explicit PausaSullaPagina(const Cartella& cartella, std::string nome = "b.txt");
+  ~PausaSullaPagina();
+  PausaSullaPagina(const PausaSullaPagina&) = delete;
+  PausaSullaPagina& operator=(const PausaSullaPagina&) = delete;
+
+  // Waits until the program has opened the FIFO; false after `limite`.
+  bool attendi(std::chrono::milliseconds limite = std::chrono::milliseconds(10000));
+  // Gives the page its text and lets the program read it to its end.
+  void rilascia(const std::string& testo);
+
+ private:
+  const Cartella& cartella_;
+  std::string nome_;
+  int fd_ = -1;
+};
+
 // Starts the program in `cartella`, gives it `ingresso` (closing standard
 // input afterwards unless told otherwise) and returns how it ended.
 Esito esegui(const Cartella& cartella, std::string_view ingresso = {}, bool chiudi_ingresso = true);

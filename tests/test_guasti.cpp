@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
-#include <thread>
 
 #include "avvio_grezzo.hpp"
 #include "programma.hpp"
@@ -20,6 +18,7 @@ using namespace std::chrono_literals;
 using programma::Cartella;
 using programma::descrivi;
 using programma::Esito;
+using programma::PausaSullaPagina;
 using programma::PerNome;
 using programma::Processo;
 
@@ -27,39 +26,9 @@ using programma::Processo;
 // Files changed while the program is paused on page 2
 // ---------------------------------------------------------------------------
 
-// Page 2 is a FIFO: the program blocks opening it until the test opens the
-// other end, so the test knows that pages 1 and 2 have begun and page 2 is
-// not yet filtered. The test changes the files, then writes the page and
-// closes the FIFO, and the program goes on.
-class PausaSullaPagina {
- public:
-  explicit PausaSullaPagina(const Cartella& cartella) : cartella_(cartella) { cartella.crea_fifo("b.txt"); }
-
-  // Waits until the program has opened the FIFO; false after `limite`.
-  bool attendi(std::chrono::milliseconds limite = 10000ms) {
-    const auto scadenza = std::chrono::steady_clock::now() + limite;
-    while ((fd_ = open((cartella_ / "b.txt").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
-      if (errno != ENXIO || std::chrono::steady_clock::now() > scadenza) return false;
-      std::this_thread::sleep_for(2ms);
-    }
-    return true;
-  }
-
-  // Gives page 2 its text and lets the program read it to its end.
-  void rilascia(const std::string& testo) {
-    EXPECT_EQ(write(fd_, testo.data(), testo.size()), static_cast<ssize_t>(testo.size()));
-    close(fd_);
-    fd_ = -1;
-  }
-
-  ~PausaSullaPagina() {
-    if (fd_ >= 0) close(fd_);
-  }
-
- private:
-  const Cartella& cartella_;
-  int fd_ = -1;
-};
+// Page 2, b.txt, is a FIFO (PausaSullaPagina): the test knows that pages 1
+// and 2 have begun and page 2 is not yet filtered. The test changes the
+// files, then writes the page and closes the FIFO, and the program goes on.
 
 struct CasoPausa {
   const char* nome;

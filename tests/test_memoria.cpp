@@ -13,14 +13,17 @@
 // leaks: a leak report would fail the run's exit status and standard error.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "programma.hpp"
@@ -89,6 +92,41 @@ TEST(LimiteIndirizzi, PaginaTroppoGrande) {
   cartella.scrivi("grande.txt", grande);
   cartella.scrivi("elenco.txt", "piccola.txt grande.txt\n");
   const Esito esito = esegui_con(cartella, limitato("mare\n"));
+  EXPECT_EQ(esito.errori, memoria_alla_pagina(2));
+  EXPECT_EQ(esito.uscita, "");
+  EXPECT_TRUE(esito.uscito && esito.stato == 1) << descrivi(esito);
+}
+
+// Whether the process has one thread left, waited for up to `limite`.
+bool resta_un_thread(pid_t pid, std::chrono::milliseconds limite) {
+  const auto scadenza = std::chrono::steady_clock::now() + limite;
+  const std::filesystem::path task = "/proc/" + std::to_string(pid) + "/task";
+  for (;;) {
+    std::error_code errore;
+    const auto voci = std::distance(std::filesystem::directory_iterator(task, errore), {});
+    if (!errore && voci == 1) return true;
+    if (std::chrono::steady_clock::now() > scadenza) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+TEST(LimiteIndirizzi, SulThreadLaPaginaDelThread) {
+  // The archiver's thread runs out of memory on the large page 2 while the
+  // page loop waits to open page 3, a FIFO; the loop goes on only once the
+  // thread has ended, and the failure it gets back names page 2.
+  std::string grande;
+  while (grande.size() < 24 * kMiB) grande += "ab cd ef gh\n";
+  const Cartella cartella({{"elenco.txt", "piccola.txt grande.txt b.txt\n"},
+                           {"dizionario.txt", "il\n"},
+                           {"piccola.txt", "il mare calmo\n"},
+                           {"grande.txt", grande}});
+  programma::PausaSullaPagina pausa(cartella);
+  Processo processo(cartella, limitato("mare\n"));
+  ASSERT_TRUE(pausa.attendi()) << "the program never opened page 3; it wrote " << processo.errori();
+  ASSERT_TRUE(resta_un_thread(processo.pid(), std::chrono::milliseconds(20000)))
+      << "the archiver's thread never ended";
+  pausa.rilascia("il sole\n");
+  const Esito esito = processo.concludi();
   EXPECT_EQ(esito.errori, memoria_alla_pagina(2));
   EXPECT_EQ(esito.uscita, "");
   EXPECT_TRUE(esito.uscito && esito.stato == 1) << descrivi(esito);

@@ -1,74 +1,21 @@
 // Scratch space that a very large page grows is given back once the page is
-// done: the page reader's buffer and the tokenizer's token edges, which
-// would otherwise hold up to nine times the largest page for the rest of
-// the run. Measured as the bytes the process holds through operator new,
-// counted by the replacements below.
+// done: the page reader's buffer, the tokenizer's token edges and what the
+// archiver keeps from page to page (the page text, the word list and its
+// keys, the duplicate filter's table), which would otherwise hold many times
+// the largest page for the rest of the run. Measured as the bytes the process holds through operator new
+// (byte_allocati.hpp).
 #include <gtest/gtest.h>
-#include <malloc.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <random>
 #include <string>
 
+#include "archiviatore.hpp"
+#include "byte_allocati.hpp"
 #include "libre.hpp"
 
-namespace {
-
-std::atomic<std::int64_t> byte_tenuti{0};
-
-void* conta(void* p) {
-  if (p != nullptr) byte_tenuti += static_cast<std::int64_t>(malloc_usable_size(p));
-  return p;
-}
-
-void* o_eccezione(void* p) {
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-void* allineati(std::size_t byte, std::align_val_t allineamento) {
-  void* p = nullptr;
-  const std::size_t a = std::max(static_cast<std::size_t>(allineamento), sizeof(void*));
-  return posix_memalign(&p, a, byte == 0 ? 1 : byte) == 0 ? conta(p) : nullptr;
-}
-
-void scarta(void* p) noexcept {
-  if (p == nullptr) return;
-  byte_tenuti -= static_cast<std::int64_t>(malloc_usable_size(p));
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t byte) { return o_eccezione(conta(std::malloc(byte == 0 ? 1 : byte))); }
-void* operator new[](std::size_t byte) { return o_eccezione(conta(std::malloc(byte == 0 ? 1 : byte))); }
-void* operator new(std::size_t byte, const std::nothrow_t&) noexcept { return conta(std::malloc(byte == 0 ? 1 : byte)); }
-void* operator new[](std::size_t byte, const std::nothrow_t&) noexcept {
-  return conta(std::malloc(byte == 0 ? 1 : byte));
-}
-void* operator new(std::size_t byte, std::align_val_t a) { return o_eccezione(allineati(byte, a)); }
-void* operator new[](std::size_t byte, std::align_val_t a) { return o_eccezione(allineati(byte, a)); }
-void* operator new(std::size_t byte, std::align_val_t a, const std::nothrow_t&) noexcept { return allineati(byte, a); }
-void* operator new[](std::size_t byte, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return allineati(byte, a);
-}
-void operator delete(void* p) noexcept { scarta(p); }
-void operator delete[](void* p) noexcept { scarta(p); }
-void operator delete(void* p, std::size_t) noexcept { scarta(p); }
-void operator delete[](void* p, std::size_t) noexcept { scarta(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { scarta(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { scarta(p); }
-void operator delete(void* p, std::align_val_t) noexcept { scarta(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { scarta(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { scarta(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { scarta(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { scarta(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { scarta(p); }
 
 namespace {
 
@@ -118,7 +65,7 @@ class DopoUnaPaginaGrande : public SpazioRestituito, public testing::WithParamIn
 // above: a buffer kept by an earlier case, which may have run in this same
 // process, would show too.
 std::int64_t tenuti_all_inizio() {
-  static const std::int64_t inizio = byte_tenuti;
+  static const std::int64_t inizio = byte_allocati();
   return inizio;
 }
 
@@ -130,7 +77,7 @@ TEST_P(DopoUnaPaginaGrande, NonRestaNulla) {
   GetParam().leggi(grande);
   // Kept, it would be 8 MiB or more: the page's bytes, or eight bytes of
   // token edges for each of them. What ordinary pages need may stay.
-  const std::int64_t tenuti = byte_tenuti - inizio;
+  const std::int64_t tenuti = byte_allocati() - inizio;
   EXPECT_LE(tenuti, std::int64_t{256} << 10) << tenuti << " bytes more held after the page";
   // A small page after it is read as before.
   GetParam().leggi(piccola);
@@ -151,11 +98,35 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoSpazio{"n_parole", [](const std::string& file) { EXPECT_GT(n_parole(file), 0); }},
                     CasoSpazio{"taglia_token",
                                [](const std::string& file) {
-                                 const std::string testo = testo_pagina(leggi_file(file).value_or(""));
+                                 std::string testo;
+                                 testo_pagina(leggi_file(file).value_or(""), testo);
                                  Lista vet;
                                  Chiavi chiavi;
                                  EXPECT_GT(taglia_token(testo, vet, chiavi), 0);
                                }}),
     [](const testing::TestParamInfo<CasoSpazio>& caso) { return std::string(caso.param.nome); });
+
+// The archiver keeps its storage while it lives, from page to page.
+TEST_F(SpazioRestituito, ArchiviatoreDopoUnaPaginaGrande) {
+  Indice indice;
+  Archiviatore archiviatore(indice, Archiviatore::kLimiti, Esecuzione::in_linea);
+  const auto vuote = std::make_shared<const ParoleVuote>(std::string("il\n"));
+  // What it holds after a page once the storage it gives back is dropped.
+  const auto tenuti_dopo = [&](std::int64_t pagina, const std::string& file) {
+    std::string html = leggi_file(file).value_or("");
+    archiviatore.archivia(pagina, html, vuote);
+    std::string().swap(html);
+    return byte_allocati();
+  };
+  const std::string piccola = pagina("piccola.txt", 4096);
+  const std::int64_t prima = tenuti_dopo(1, piccola);
+  // 2 MiB of two words: some 420,000 tokens, a table of 2 million cells.
+  const std::int64_t dopo = tenuti_dopo(2, pagina("grande.txt", 2 * kMiB));
+  EXPECT_LE(dopo - prima, std::int64_t{256} << 10) << (dopo - prima) << " bytes more held after the page";
+  tenuti_dopo(3, piccola);
+  archiviatore.concludi();
+  ASSERT_NE(indice.lista[static_cast<std::size_t>(sum_of_ascii("mare"))], nullptr);
+  EXPECT_EQ(indice.lista[static_cast<std::size_t>(sum_of_ascii("mare"))]->inf, 3);
+}
 
 }  // namespace
