@@ -67,6 +67,15 @@ Avvio limitato(const std::string& ingresso) {
   return avvio;
 }
 
+// 24 MiB of two-letter words: its copies, its token list and the scratch
+// space of the tokenizer and of the duplicate filter need far more than
+// kLimite.
+std::string pagina_grande() {
+  std::string grande;
+  while (grande.size() < 24 * kMiB) grande += "ab cd ef gh\n";
+  return grande;
+}
+
 // The page number in a "Memoria esaurita alla pagina <n>" line, or 0.
 std::int64_t pagina_del_messaggio(const std::string& errori) {
   static const std::regex kForma("Memoria esaurita alla pagina ([1-9][0-9]*)\n");
@@ -85,11 +94,7 @@ TEST(LimiteIndirizzi, PaginaTroppoGrande) {
   EXPECT_EQ(piccola.errori, "");
   EXPECT_TRUE(piccola.uscito && piccola.stato == 0) << descrivi(piccola);
 
-  // 24 MiB of two-letter words: its copies, its token list and the
-  // tokenizer's scratch space need well over the limit.
-  std::string grande;
-  while (grande.size() < 24 * kMiB) grande += "ab cd ef gh\n";
-  cartella.scrivi("grande.txt", grande);
+  cartella.scrivi("grande.txt", pagina_grande());
   cartella.scrivi("elenco.txt", "piccola.txt grande.txt\n");
   const Esito esito = esegui_con(cartella, limitato("mare\n"));
   EXPECT_EQ(esito.errori, memoria_alla_pagina(2));
@@ -114,12 +119,10 @@ TEST(LimiteIndirizzi, SulThreadLaPaginaDelThread) {
   // The archiver's thread runs out of memory on the large page 2 while the
   // page loop waits to open page 3, a FIFO; the loop goes on only once the
   // thread has ended, and the failure it gets back names page 2.
-  std::string grande;
-  while (grande.size() < 24 * kMiB) grande += "ab cd ef gh\n";
   const Cartella cartella({{"elenco.txt", "piccola.txt grande.txt b.txt\n"},
                            {"dizionario.txt", "il\n"},
                            {"piccola.txt", "il mare calmo\n"},
-                           {"grande.txt", grande}});
+                           {"grande.txt", pagina_grande()}});
   programma::PausaSullaPagina pausa(cartella);
   Processo processo(cartella, limitato("mare\n"));
   ASSERT_TRUE(pausa.attendi()) << "the program never opened page 3; it wrote " << processo.errori();
