@@ -174,6 +174,10 @@ def main():
             for n in a.pagine:
                 for nome in ordine:
                     misure.setdefault((nome, parole, n), []).append(strumenti[nome]((parole, n)))
+            # An untimed run first: the pair is then measured as the
+            # program runs after itself, not after whatever ran last (a run
+            # after FTS5 pays for touching the memory it gave back again).
+            interrogazioni["assente"]((parole, grande))
             for nome in (["ovunque", "assente"] if giro % 2 == 0 else ["assente", "ovunque"]):
                 misure.setdefault((nome, parole, grande), []).append(interrogazioni[nome]((parole, grande)))
 
