@@ -1,12 +1,17 @@
-// The hot path of the index build, in tokens per second: page text,
-// tokenizer, stop-word filter, duplicate filter and filing, each alone and
-// all together, over seeded Zipf-distributed pages held in memory (no file
-// system work: bench/esegui.py measures that).
+// The hot path of the index build, in tokens per second and nanoseconds a
+// token: page text, tokenizer, stop-word filter, duplicate filter and
+// filing, each alone and all together, over seeded Zipf-distributed pages
+// held in memory (no file system work: bench/esegui.py measures that). Beside
+// them, what the scratch file's read-back costs on top of the file work: the
+// copy of the bytes read, the page-text pass over bytes that are page text
+// already, and the comparison of the bytes read back with those written,
+// which shows that they are.
 //
 //   build/release/bench/bench_percorso
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -62,10 +67,14 @@ const Corpus& corpus() {
   return c;
 }
 
+// Tokens a second, and the time a token: the rate of tokens, inverted.
 void riporta(benchmark::State& state, std::size_t pagine_per_giro) {
   const double token_per_pagina = static_cast<double>(corpus().token) / kPagine;
-  state.SetItemsProcessed(static_cast<std::int64_t>(static_cast<double>(state.iterations()) *
-                                                    static_cast<double>(pagine_per_giro) * token_per_pagina));
+  const double token =
+      static_cast<double>(state.iterations()) * static_cast<double>(pagine_per_giro) * token_per_pagina;
+  state.SetItemsProcessed(static_cast<std::int64_t>(token));
+  state.counters["time_per_token"] =
+      benchmark::Counter(token, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void TestoPagina(benchmark::State& state) {
@@ -78,6 +87,50 @@ void TestoPagina(benchmark::State& state) {
   riporta(state, kPagine);
 }
 BENCHMARK(TestoPagina);
+
+// The same pass over bytes that are page text already, as the scratch
+// file's are when read back.
+void TestoPaginaRiletto(benchmark::State& state) {
+  const Corpus& c = corpus();
+  std::string html;
+  for (auto _ : state) {
+    for (const std::string& testo : c.testi) testo_pagina(testo, html);
+    benchmark::DoNotOptimize(html.data());
+  }
+  riporta(state, kPagine);
+}
+BENCHMARK(TestoPaginaRiletto);
+
+// The bytes read back copied out of the reader's buffer into storage of
+// their own.
+void CopiaRiletto(benchmark::State& state) {
+  const Corpus& c = corpus();
+  std::string copia;
+  for (auto _ : state) {
+    for (const std::string& testo : c.testi) copia.assign(testo);
+    benchmark::DoNotOptimize(copia.data());
+  }
+  riporta(state, kPagine);
+}
+BENCHMARK(CopiaRiletto);
+
+// The bytes read back compared with the page text written: when equal,
+// they are page text and need no second pass.
+void ConfrontoRiletto(benchmark::State& state) {
+  const Corpus& c = corpus();
+  const std::vector<std::string> riletti = c.testi;
+  std::size_t uguali = 0;
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < kPagine; ++k) {
+      const std::string& scritto = c.testi[k];
+      const std::string& riletto = riletti[k];
+      uguali += riletto.size() == scritto.size() && std::memcmp(riletto.data(), scritto.data(), scritto.size()) == 0;
+    }
+    benchmark::DoNotOptimize(uguali);
+  }
+  riporta(state, kPagine);
+}
+BENCHMARK(ConfrontoRiletto);
 
 void Tokenizer(benchmark::State& state) {
   const Corpus& c = corpus();
@@ -183,6 +236,32 @@ void PercorsoIntero(benchmark::State& state) {
   riporta(state, kPagine);
 }
 BENCHMARK(PercorsoIntero);
+
+// The path once the page text is known: what is left for a page whose
+// read-back equals what was written.
+void PercorsoDaTesto(benchmark::State& state) {
+  const Corpus& c = corpus();
+  Lista argv;
+  Chiavi chiavi;
+  InsiemeParole visti;
+  auto indice = std::make_unique<Indice>();
+  std::int64_t pagina = 0;
+  for (auto _ : state) {
+    for (const std::string& html : c.testi) {
+      std::int64_t token = taglia_token(html, argv, chiavi);
+      token = filtra_parole_vuote(argv, token, c.vuote, chiavi);
+      confronta(argv, token, visti, chiavi);
+      archivia_pagina(*indice, argv, chiavi, ++pagina);
+    }
+    if (pagina % 4096 == 0) {
+      state.PauseTiming();
+      indice = std::make_unique<Indice>();
+      state.ResumeTiming();
+    }
+  }
+  riporta(state, kPagine);
+}
+BENCHMARK(PercorsoDaTesto);
 
 }  // namespace
 

@@ -5,12 +5,16 @@ Writes, into DIR/<n> for every size n asked for, a working directory for
 motore_ricerca: pages p00001.txt ... (Windows-1252 text), elenco.txt naming
 them and dizionario.txt with about 200 stop words. The pages of the smaller
 corpora are hard links to the first pages of the largest, so page k is the
-same file everywhere and the whole set is generated once.
+same file everywhere and the whole set is generated once. When every
+corpus asked for was already generated with the same page length, seed and
+generator (DIR/<n>/parametri.json records them), nothing is written.
 
-Page k depends only on the seed and k. Words come from a Zipf-distributed
-vocabulary of VOCABOLARIO words whose most frequent ranks are mostly the stop
-words; they are joined by blanks, line breaks and the delimiter punctuation
-(apostrophes and guillemets included); one page in four has CR LF line ends.
+Page k depends only on the seed, the page length and k: it holds from MIN
+to MAX words (--parole MIN MAX, 300 to 1,500 by default). Words come from a
+Zipf-distributed vocabulary of VOCABOLARIO words whose most frequent ranks
+are mostly the stop words; they are joined by blanks, line breaks and the
+delimiter punctuation (apostrophes and guillemets included); one page in
+four has CR LF line ends.
 Every page holds the word "motore" once, so a query of it finds every page.
 
 Beside each corpus, conteggi.json gives what the program is expected to
@@ -19,10 +23,13 @@ word rules (not from the program's output): pages, bytes, tokens, index
 nodes and the bytes of the filed words, and the pages that hold the query
 words.
 
-Standard library only: python3 genera_corpus.py DIR 5000 20000 40000
+Standard library only:
+
+    python3 genera_corpus.py DIR 20000 40000 [--parole 300 1500] [--seme S]
 """
 
 import argparse
+import hashlib
 import itertools
 import json
 import os
@@ -30,7 +37,6 @@ import random
 import re
 
 VOCABOLARIO = 40000
-PAROLE_MIN, PAROLE_MAX = 300, 1500
 PAROLA_OVUNQUE = b"motore"
 
 # Windows-1252: à è é ì ò ù.
@@ -112,9 +118,9 @@ def classifica(contenuto, caso):
     return ordine
 
 
-def pagina(seme, k, ordine, pesi_parole, separatori, pesi_separatori):
+def pagina(seme, k, parole_pagina, ordine, pesi_parole, separatori, pesi_separatori):
     caso = random.Random(f"{seme}:{k}")
-    n = caso.randint(PAROLE_MIN, PAROLE_MAX)
+    n = caso.randint(*parole_pagina)
     parole = caso.choices(ordine, cum_weights=pesi_parole, k=n - 1)
     posizione = caso.randrange(1, n)
     parole.insert(posizione, PAROLA_OVUNQUE)
@@ -166,14 +172,32 @@ class Modello:
                 "pagine_con": {p.decode("cp1252"): n for p, n in self.trovate.items()}}
 
 
-def main():
-    argomenti = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    argomenti.add_argument("cartella")
-    argomenti.add_argument("pagine", type=int, nargs="+")
-    argomenti.add_argument("--seme", default="motore_ricerca")
-    a = argomenti.parse_args()
-    dimensioni = sorted(set(a.pagine))
+def parametri(a):
+    """What the pages of a generated corpus depend on; the generator's own
+    source included, so that a change to it generates the corpus again."""
+    with open(os.path.abspath(__file__), "rb") as f:
+        sorgente = hashlib.sha256(f.read()).hexdigest()
+    return {"parole": list(a.parole), "seme": a.seme, "generatore": sorgente}
 
+
+def gia_generato(a, dimensioni):
+    """The counts of the corpora asked for when every one of them was
+    generated with these parameters, or None."""
+    riassunto = {}
+    try:
+        for n in dimensioni:
+            cartella = os.path.join(a.cartella, str(n))
+            with open(os.path.join(cartella, "parametri.json")) as f:
+                if json.load(f) != parametri(a):
+                    return None
+            with open(os.path.join(cartella, "conteggi.json")) as f:
+                riassunto[n] = json.load(f)
+    except (OSError, ValueError):
+        return None
+    return riassunto
+
+
+def genera(a, dimensioni):
     caso = random.Random(a.seme)
     ordine = classifica(vocabolario(caso), caso)
     pesi_parole = list(itertools.accumulate(1.0 / r for r in range(1, len(ordine) + 1)))
@@ -190,7 +214,7 @@ def main():
     riassunto = {}
     for k in range(1, dimensioni[-1] + 1):
         nome = f"p{k:05d}.txt"
-        testo = pagina(a.seme, k, ordine, pesi_parole, separatori, pesi_separatori)
+        testo = pagina(a.seme, k, a.parole, ordine, pesi_parole, separatori, pesi_separatori)
         percorso = os.path.join(principale, nome)
         with open(percorso, "wb") as f:
             f.write(testo)
@@ -212,6 +236,33 @@ def main():
             with open(os.path.join(cartelle[k], "conteggi.json"), "w") as f:
                 json.dump(conteggi, f, indent=1)
             riassunto[k] = conteggi
+    return riassunto
+
+
+def main():
+    argomenti = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    argomenti.add_argument("cartella")
+    argomenti.add_argument("pagine", type=int, nargs="+")
+    argomenti.add_argument("--parole", type=int, nargs=2, default=[300, 1500], metavar=("MIN", "MAX"),
+                           help="words a page, from MIN to MAX")
+    argomenti.add_argument("--seme", default="motore_ricerca")
+    a = argomenti.parse_args()
+    # Two words at least: the query word and one before it.
+    if not 2 <= a.parole[0] <= a.parole[1]:
+        argomenti.error("--parole: 2 <= MIN <= MAX")
+    dimensioni = sorted(set(a.pagine))
+    riassunto = gia_generato(a, dimensioni)
+    if riassunto is None:
+        # Parameters recorded only once every corpus is written, so that an
+        # interrupted run generates them again.
+        marche = [os.path.join(a.cartella, str(n), "parametri.json") for n in dimensioni]
+        for marca in marche:
+            if os.path.exists(marca):
+                os.remove(marca)
+        riassunto = genera(a, dimensioni)
+        for marca in marche:
+            with open(marca, "w") as f:
+                json.dump(parametri(a), f, indent=1)
     print(json.dumps(riassunto))
 
 

@@ -1,15 +1,24 @@
-// The file-system floor of an index build: the least work that keeps the
-// scratch file's contract, and nothing else. Run in a corpus directory; for
-// every name in elenco.txt it reads the page whole, makes sito.txt hold
-// exactly those bytes (creating it when missing) and reads sito.txt back
-// whole.
+// The file-system floor of an index build: only the file work that the
+// page loop's steps allow, and nothing else. Run in a corpus directory; for
+// every name in elenco.txt, in the page loop's order:
 //
-//   pavimento           writes in place, then sets the file's length
-//   pavimento --tronca  empties the file by opening it with truncation, as
-//                       the page loop taken literally does
+//   - a stat of elenco.txt (the page list is counted again before every
+//     page, and read again only when its stamp changed);
+//   - the page opened and read whole;
+//   - sito.txt opened without truncation (created when missing), the page's
+//     bytes written in place, its length set, closed;
+//   - sito.txt opened again and read back whole;
+//   - a stat of dizionario.txt (its stop words are taken at every page).
 //
-// A benchmark tool for Linux; it uses POSIX calls directly.
+//   pavimento                the floor above
+//   pavimento --tronca       sito.txt emptied by opening it with truncation,
+//                            as the page loop taken literally does
+//   pavimento --senza-stat   without the two stats
+//
+// The two options may be combined. A benchmark tool for Linux; it uses
+// POSIX calls directly.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +28,11 @@
 #include <vector>
 
 namespace {
+
+struct Modo {
+  bool tronca = false;
+  bool stat_timbri = true;
+};
 
 bool leggi_tutto(const char* nome, std::vector<char>& buffer, std::size_t& letti) {
   const int fd = open(nome, O_RDONLY);
@@ -43,10 +57,33 @@ bool scrivi_sito(const char* dati, std::size_t quanti, bool tronca) {
   return close(fd) == 0 && ok;
 }
 
+// The stamp check of a file that is read again only when it changes.
+bool timbro(const char* nome) {
+  struct stat info {};
+  return stat(nome, &info) == 0;
+}
+
+bool leggi_modo(int argc, char** argv, Modo& modo) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--tronca") == 0) {
+      modo.tronca = true;
+    } else if (std::strcmp(argv[i], "--senza-stat") == 0) {
+      modo.stat_timbri = false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool tronca = argc > 1 && std::strcmp(argv[1], "--tronca") == 0;
+  Modo modo;
+  if (!leggi_modo(argc, argv, modo)) {
+    std::fputs("uso: pavimento [--tronca] [--senza-stat]\n", stderr);
+    return 2;
+  }
   std::vector<char> elenco(1 << 16);
   std::size_t lunghezza_elenco = 0;
   if (!leggi_tutto("elenco.txt", elenco, lunghezza_elenco)) {
@@ -68,8 +105,10 @@ int main(int argc, char** argv) {
     nome.assign(testo.substr(inizio, i - inizio));
     std::size_t letti = 0;
     std::size_t riletti = 0;
-    if (!leggi_tutto(nome.c_str(), pagina, letti) || !scrivi_sito(pagina.data(), letti, tronca) ||
-        !leggi_tutto("sito.txt", sito, riletti) || riletti != letti) {
+    const bool ok = (!modo.stat_timbri || timbro("elenco.txt")) && leggi_tutto(nome.c_str(), pagina, letti) &&
+                    scrivi_sito(pagina.data(), letti, modo.tronca) && leggi_tutto("sito.txt", sito, riletti) &&
+                    riletti == letti && (!modo.stat_timbri || timbro("dizionario.txt"));
+    if (!ok) {
       std::fprintf(stderr, "errore alla pagina %s\n", nome.c_str());
       return 1;
     }
