@@ -14,9 +14,12 @@ namespace {
 // Reads whole files into one buffer that keeps its size from file to file.
 class LettoreFile {
  public:
-  std::optional<std::string_view> leggi(const std::string& file_name) {
+  // A file that is `svuotato` reads as empty.
+  std::optional<std::string_view> leggi(const std::string& file_name,
+                                        const std::optional<IdentitaFile>& svuotato = std::nullopt) {
     FileAperto file = apri_in_lettura(file_name);
     if (!file) return std::nullopt;
+    if (svuotato && identita_file(file.get()) == svuotato) return std::string_view();
     // Unbuffered: each fread below is one read of the file straight into
     // our buffer.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
@@ -140,6 +143,7 @@ bool FileScrittura::apri(const std::string& file_name) {
   if (file_ == nullptr) file_ = apri_file(file_name, ModoFile::creazione);
   if (file_ == nullptr) return false;
   std::setvbuf(file_, nullptr, _IONBF, 0);
+  identita_ = identita_file(file_);
   return true;
 }
 
@@ -149,6 +153,9 @@ bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
   const bool chiuso = std::fclose(file_) == 0;
   file_ = nullptr;
   if (!scritto || !chiuso) return false;
+  // A device has no length to set. A file the system cannot tell is taken
+  // for a regular one, and a failure to set its length is reported.
+  if (identita_ && !identita_->regolare) return true;
   return imposta_lunghezza(file_name_, testo.size());
 }
 
@@ -245,8 +252,9 @@ void testo_pagina(std::string_view testo, std::string& pagina) {
 
 namespace {
 
-std::string_view leggi_o_arresta(const std::string& file_name) {
-  const auto testo = lettore_pagine().leggi(file_name);
+std::string_view leggi_o_arresta(const std::string& file_name,
+                                 const std::optional<IdentitaFile>& svuotato = std::nullopt) {
+  const auto testo = lettore_pagine().leggi(file_name, svuotato);
   if (!testo) throw Arresto{"Non trovo il file " + file_name + "\n", Seguito::leggi_carattere};
   return *testo;
 }
@@ -255,6 +263,10 @@ std::string_view leggi_o_arresta(const std::string& file_name) {
 
 void testostringa(const std::string& file_name, std::string& pagina) {
   testo_pagina(leggi_o_arresta(file_name), pagina);
+}
+
+void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito) {
+  testo_pagina(leggi_o_arresta(file_name, sito.identita()), pagina);
 }
 
 void leggi_pagina(const std::string& file_name, std::string& byte) { byte.assign(leggi_o_arresta(file_name)); }

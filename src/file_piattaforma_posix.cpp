@@ -1,4 +1,6 @@
-// Files on POSIX: stat(2) for the stamps and truncate(2) for the length.
+// Files on POSIX: stat(2) for the stamps, fstat(2) on the open descriptor
+// for the identity, truncate(2) for the length.
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,16 @@
 bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza) {
   if (lunghezza > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
   return truncate(file_name.c_str(), static_cast<off_t>(lunghezza)) == 0;
+}
+
+std::optional<IdentitaFile> identita_file(std::FILE* file) {
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0) return std::nullopt;
+  IdentitaFile identita;
+  identita.dispositivo = static_cast<std::int64_t>(info.st_dev);
+  identita.numero = static_cast<std::int64_t>(info.st_ino);
+  identita.regolare = S_ISREG(info.st_mode);
+  return identita;
 }
 
 std::optional<FileStamp> file_stamp(const std::string& file_name) {
