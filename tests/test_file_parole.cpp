@@ -443,9 +443,13 @@ TEST_F(Scrittura, APageThatIsTheOpenScratchFileReadsEmpty) {
 }
 
 TEST(ScritturaDispositivo, ADeviceTakesTheTextAndHasNoLengthToSet) {
-  if (!fs::exists("/dev/null")) GTEST_SKIP() << "this system has no /dev/null";
+#ifdef _WIN32
+  const std::string dispositivo = "NUL";
+#else
+  const std::string dispositivo = "/dev/null";
+#endif
   FileScrittura sito;
-  ASSERT_TRUE(sito.apri("/dev/null"));
+  ASSERT_TRUE(sito.apri(dispositivo));
   ASSERT_TRUE(sito.identita());
   EXPECT_FALSE(sito.identita()->regolare);
   EXPECT_TRUE(sito.scrivi_e_chiudi(kEsempioPagina));
