@@ -86,11 +86,12 @@ std::vector<std::string> scrivi_pagine(unsigned seme, std::size_t quante, std::s
     std::string testo;
     for (std::size_t i = 0; i < parole; ++i) {
       const auto n = caso() % 300;
-      testo += "p" + std::to_string(n) + (n % 3 == 0 ? "lunghissimaparola" : "") + segni[caso() % 8];
+      testo.append("p").append(std::to_string(n)).append(n % 3 == 0 ? "lunghissimaparola" : "");
+      testo.append(segni[caso() % 8]);
     }
     if (k == 1) testo.clear();
     if (k == 2) testo = "p0 p1\np2 p0 ";
-    nomi.push_back("pagina" + std::to_string(k) + ".txt");
+    nomi.push_back(std::string("pagina").append(std::to_string(k)).append(".txt"));
     scrivi(nomi.back(), testo);
   }
   if (quante > 3) {
