@@ -11,15 +11,21 @@
 
 namespace {
 
+// Whether the open `file` is the one `altro` describes. Asked only of a file
+// as long as that one: no other can be it, so most files cost no look.
+bool stesso_file(std::FILE* file, const StatoFile& altro) {
+  const std::optional<StatoFile> stato = stato_file(file);
+  return stato && stato->identita == altro.identita;
+}
+
 // Reads whole files into one buffer that keeps its size from file to file.
 class LettoreFile {
  public:
-  // A file that is `svuotato` reads as empty.
+  // The file that `svuotato` describes, open elsewhere, reads as empty.
   std::optional<std::string_view> leggi(const std::string& file_name,
-                                        const std::optional<IdentitaFile>& svuotato = std::nullopt) {
+                                        const std::optional<StatoFile>& svuotato = std::nullopt) {
     FileAperto file = apri_in_lettura(file_name);
     if (!file) return std::nullopt;
-    if (svuotato && identita_file(file.get()) == svuotato) return std::string_view();
     // Unbuffered: each fread below is one read of the file straight into
     // our buffer.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
@@ -35,6 +41,9 @@ class LettoreFile {
       if (letti < chiesti) break;
     }
     if (std::ferror(file.get())) return std::nullopt;
+    if (svuotato && static_cast<std::int64_t>(usati) == svuotato->byte && stesso_file(file.get(), *svuotato)) {
+      return std::string_view();
+    }
     return std::string_view(buffer_.data(), usati);
   }
 
@@ -143,7 +152,7 @@ bool FileScrittura::apri(const std::string& file_name) {
   if (file_ == nullptr) file_ = apri_file(file_name, ModoFile::creazione);
   if (file_ == nullptr) return false;
   std::setvbuf(file_, nullptr, _IONBF, 0);
-  identita_ = identita_file(file_);
+  stato_ = stato_file(file_);
   return true;
 }
 
@@ -155,7 +164,7 @@ bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
   if (!scritto || !chiuso) return false;
   // A device has no length to set. A file the system cannot tell is taken
   // for a regular one, and a failure to set its length is reported.
-  if (identita_ && !identita_->regolare) return true;
+  if (stato_ && !stato_->regolare) return true;
   return imposta_lunghezza(file_name_, testo.size());
 }
 
@@ -253,7 +262,7 @@ void testo_pagina(std::string_view testo, std::string& pagina) {
 namespace {
 
 std::string_view leggi_o_arresta(const std::string& file_name,
-                                 const std::optional<IdentitaFile>& svuotato = std::nullopt) {
+                                 const std::optional<StatoFile>& svuotato = std::nullopt) {
   const auto testo = lettore_pagine().leggi(file_name, svuotato);
   if (!testo) throw Arresto{"Non trovo il file " + file_name + "\n", Seguito::leggi_carattere};
   return *testo;
@@ -266,7 +275,7 @@ void testostringa(const std::string& file_name, std::string& pagina) {
 }
 
 void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito) {
-  testo_pagina(leggi_o_arresta(file_name, sito.identita()), pagina);
+  testo_pagina(leggi_o_arresta(file_name, sito.stato()), pagina);
 }
 
 void leggi_pagina(const std::string& file_name, std::string& byte) { byte.assign(leggi_o_arresta(file_name)); }

@@ -83,8 +83,8 @@ std::optional<std::string> leggi_file(const std::string& file_name);
 //
 // Open, it stands for a file that an emptying open has emptied: its old
 // bytes are never read as its content. Whoever reads a page while it is open
-// passes its identity (testostringa), so that a page that is this very file,
-// by whatever name or link, reads as empty; and only a regular file has its
+// passes it along (testostringa), so that a page that is this very file, by
+// whatever name or link, reads as empty; and only a regular file has its
 // length set, so a device such as /dev/null takes the text as it takes any
 // write.
 class FileScrittura {
@@ -96,9 +96,9 @@ class FileScrittura {
 
   // Opens the file for writing, creating it when it is missing.
   bool apri(const std::string& file_name);
-  // Which file is open; nothing when the system cannot tell. Only after a
-  // successful apri.
-  const std::optional<IdentitaFile>& identita() const { return identita_; }
+  // What the file was when it was opened; nothing when the system cannot
+  // tell. Only after a successful apri.
+  const std::optional<StatoFile>& stato() const { return stato_; }
   // Makes the file hold exactly `testo` and closes it; false when the write,
   // the change of length or the close fails. Only after a successful apri.
   bool scrivi_e_chiudi(std::string_view testo);
@@ -106,7 +106,7 @@ class FileScrittura {
  private:
   std::string file_name_;
   std::FILE* file_ = nullptr;
-  std::optional<IdentitaFile> identita_;
+  std::optional<StatoFile> stato_;
 };
 
 // The number of words in the file. When the file cannot be opened or read,
@@ -142,7 +142,8 @@ void testo_pagina(std::string_view testo, std::string& pagina);
 void testostringa(const std::string& file_name, std::string& pagina);
 // The same while the scratch file `sito` is open: a file that is the
 // scratch file itself reads as the empty file that an emptying open leaves,
-// and so has an empty page text. Costs one look at the open page's identity.
+// and so has an empty page text. Only a file of the scratch file's length
+// costs a look at its identity.
 void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito);
 
 // The bytes of the file into `byte`, whose storage is reused: testostringa

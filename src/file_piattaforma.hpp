@@ -34,20 +34,26 @@ std::FILE* apri_file(const std::string& file_name, ModoFile modo);
 bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza);
 
 // Which file an open file is, whatever name, path or link reached it: two
-// open files are one file exactly when their identities are equal. A file
-// that is not `regolare` (a device, a pipe, a directory) has no length to
-// set. On Windows every device and pipe has one identity, since the system
-// gives them no file index.
+// open files are one file exactly when their identities are equal. On
+// Windows every device and pipe has one identity, since the system gives
+// them no file index.
 struct IdentitaFile {
   std::int64_t dispositivo = 0;  // the device; the volume's serial number on Windows
   std::int64_t numero = 0;       // the inode; the file index on Windows
-  bool regolare = false;         // a file of data
 
   bool operator==(const IdentitaFile&) const = default;
 };
 
+// What the system tells of an open file when asked. A file that is not
+// `regolare` (a device, a pipe, a directory) has no length to set.
+struct StatoFile {
+  IdentitaFile identita;
+  bool regolare = false;  // a file of data
+  std::int64_t byte = 0;  // its length; 0 for a device or a pipe
+};
+
 // Nothing when the system cannot tell.
-std::optional<IdentitaFile> identita_file(std::FILE* file);
+std::optional<StatoFile> stato_file(std::FILE* file);
 
 // A file's identity, size, type and times. Two stamps of one path compare
 // equal only when none of these differs; a platform that lacks one of them

@@ -424,6 +424,12 @@ TEST_F(Scrittura, APageThatIsTheOpenScratchFileReadsEmpty) {
          return "copia.txt"s;
        },
        "vecchio testo "},
+      {"another file, longer",
+       [] {
+         scrivi("copia.txt", "vecchio testo e altro");
+         return "copia.txt"s;
+       },
+       "vecchio testo e altro "},
   };
   for (const Caso& caso : casi) {
     SCOPED_TRACE(caso.descrizione);
@@ -437,7 +443,7 @@ TEST_F(Scrittura, APageThatIsTheOpenScratchFileReadsEmpty) {
     EXPECT_EQ(pagina, caso.pagina);
     // Read without the open scratch file, the page is what the file holds.
     testostringa(nome, pagina);
-    EXPECT_EQ(pagina, "vecchio testo ");
+    EXPECT_EQ(pagina, caso.pagina.empty() ? "vecchio testo " : caso.pagina);
     ASSERT_TRUE(sito.scrivi_e_chiudi(pagina));
   }
 }
@@ -450,8 +456,8 @@ TEST(ScritturaDispositivo, ADeviceTakesTheTextAndHasNoLengthToSet) {
 #endif
   FileScrittura sito;
   ASSERT_TRUE(sito.apri(dispositivo));
-  ASSERT_TRUE(sito.identita());
-  EXPECT_FALSE(sito.identita()->regolare);
+  ASSERT_TRUE(sito.stato());
+  EXPECT_FALSE(sito.stato()->regolare);
   EXPECT_TRUE(sito.scrivi_e_chiudi(kEsempioPagina));
 }
 

@@ -86,14 +86,20 @@ class IdentitaDiFile : public testing::Test {
     std::ofstream(percorso(nome), std::ios::binary | std::ios::trunc) << byte;
   }
 
-  // The identity of the file opened by `file_name`, as it is while open.
-  static std::optional<IdentitaFile> identita_di(const std::string& file_name, ModoFile modo = ModoFile::lettura) {
+  // What the file opened by `file_name` is, as it is while open.
+  static std::optional<StatoFile> stato_di(const std::string& file_name, ModoFile modo = ModoFile::lettura) {
     std::FILE* const file = apri_file(file_name, modo);
     EXPECT_NE(file, nullptr) << file_name;
     if (file == nullptr) return std::nullopt;
-    const auto identita = identita_file(file);
+    const auto stato = stato_file(file);
     std::fclose(file);
-    return identita;
+    return stato;
+  }
+
+  static std::optional<IdentitaFile> identita_di(const std::string& file_name, ModoFile modo = ModoFile::lettura) {
+    const auto stato = stato_di(file_name, modo);
+    if (!stato) return std::nullopt;
+    return stato->identita;
   }
 
   fs::path cartella_;
@@ -132,11 +138,12 @@ TEST_F(IdentitaDiFile, IsTheFilesWhateverNameReachesIt) {
     SCOPED_TRACE(caso.descrizione);
     crea("pagina.txt", "stesse parole");
     const std::string altro = caso.altro_nome();
-    const auto prima = identita_di(percorso("pagina.txt"));
-    const auto seconda = identita_di(altro, ModoFile::aggiornamento);
+    const auto prima = stato_di(percorso("pagina.txt"));
+    const auto seconda = stato_di(altro, ModoFile::aggiornamento);
     ASSERT_TRUE(prima && seconda);
-    EXPECT_TRUE(prima->regolare);
-    EXPECT_EQ(*prima == *seconda, caso.stesso_file);
+    EXPECT_TRUE(prima->regolare && seconda->regolare);
+    EXPECT_EQ(prima->byte, 13);
+    EXPECT_EQ(prima->identita == seconda->identita, caso.stesso_file);
     fs::remove_all(cartella_);
     fs::create_directories(cartella_ / "sotto");
   }
@@ -156,13 +163,16 @@ TEST_F(IdentitaDiFile, ASymbolicLinkIsTheFileItLeadsTo) {
 TEST_F(IdentitaDiFile, FollowsTheFileNotItsName) {
   crea("pagina.txt", "prima");
   const auto prima = identita_di(percorso("pagina.txt"));
-  // Written over in place, it is the same file.
-  crea("pagina.txt", "dopo, più lunga");
-  EXPECT_EQ(identita_di(percorso("pagina.txt")), prima);
+  // Written over, it is the same file, of its new length.
+  crea("pagina.txt", "dopo, pi\xF9 lunga");
+  const auto riscritta = stato_di(percorso("pagina.txt"));
+  ASSERT_TRUE(riscritta);
+  EXPECT_EQ(riscritta->identita, prima);
+  EXPECT_EQ(riscritta->byte, 15);
   // Another file renamed over the name is another file; the first is kept
   // under a second name, so the system cannot hand its number on.
   fs::create_hard_link(percorso("pagina.txt"), percorso("tenuta.txt"));
-  crea("nuova.txt", "dopo, più lunga");
+  crea("nuova.txt", "dopo, pi\xF9 lunga");
   fs::rename(percorso("nuova.txt"), percorso("pagina.txt"));
   const auto dopo = identita_di(percorso("pagina.txt"));
   ASSERT_TRUE(prima && dopo);
@@ -176,11 +186,12 @@ TEST_F(IdentitaDiFile, ADeviceIsNoRegularFile) {
 #else
   const std::string dispositivo = "/dev/null";
 #endif
-  const auto identita = identita_di(dispositivo, ModoFile::aggiornamento);
-  ASSERT_TRUE(identita);
-  EXPECT_FALSE(identita->regolare);
+  const auto stato = stato_di(dispositivo, ModoFile::aggiornamento);
+  ASSERT_TRUE(stato);
+  EXPECT_FALSE(stato->regolare);
+  EXPECT_EQ(stato->byte, 0);
   crea("pagina.txt", "");
-  EXPECT_NE(identita_di(percorso("pagina.txt")), identita);
+  EXPECT_NE(identita_di(percorso("pagina.txt")), stato->identita);
 }
 
 // Cut at its NUL byte, the name would name another file: reading would open
