@@ -11,8 +11,7 @@
 
 namespace {
 
-// Whether the open `file` is the one `altro` describes. Asked only of a file
-// as long as that one: no other can be it, so most files cost no look.
+// Whether the open `file` is the file that `altro` describes.
 bool stesso_file(std::FILE* file, const StatoFile& altro) {
   const std::optional<StatoFile> stato = stato_file(file);
   return stato && stato->identita == altro.identita;
@@ -41,6 +40,8 @@ class LettoreFile {
       if (letti < chiesti) break;
     }
     if (std::ferror(file.get())) return std::nullopt;
+    // Nothing writes to the scratch file while a page is read, so a file of
+    // another length is not it and costs no look.
     if (svuotato && static_cast<std::int64_t>(usati) == svuotato->byte && stesso_file(file.get(), *svuotato)) {
       return std::string_view();
     }
