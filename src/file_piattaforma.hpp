@@ -1,6 +1,7 @@
 // Files as the platform has them: how a file is opened, how its length is
-// set, its identity, and its stamp, which tells that it may have changed
-// since it was last read without reading it. Part of the platform layer.
+// set, what an open file is (its identity, type and length), and its stamp,
+// which tells that it may have changed since it was last read without reading
+// it. Part of the platform layer.
 //
 // Every file name is passed to the file system as it is given, byte for byte.
 // No file has a NUL byte in its name, and the system's calls would cut such
