@@ -150,8 +150,8 @@ void pagina_in_memoria(Verifica& v, const Pagina& pagina, const InsiemeParole& s
                   token.size());
 }
 
-// One page through the files, as the page loop runs it; returns the words
-// that the model says are filed for it.
+// One page through the files by the named one-thread routines, in the page
+// loop's order; returns the words that the model says are filed for it.
 Parole pagina_dai_file(Verifica& v, const Pagina& pagina, std::int64_t numero, const Parole& lista_stop,
                        Dizionario& dizionario, InsiemeParole& visti, Indice& indice, std::string& html) {
   const std::string attesa = modello::testo_pagina(pagina.byte);
@@ -181,10 +181,14 @@ Parole pagina_dai_file(Verifica& v, const Pagina& pagina, std::int64_t numero, c
   conteggio = confronta(argv, conteggio, visti, chiavi);
   controlla_passo(v, pagina.nome + " confronta", argv, chiavi, conteggio, filtrate, token.size());
   controlla_doppioni(v, senza_stop, voci(argv, conteggio));
-  const bool chiavi_bastano = chiavi.size() >= static_cast<std::size_t>(conteggio);
+  // Filed word by word up to the null entry, each under sum_of_ascii by
+  // aggiungiContatto: the keyed filing is the page loop's, checked apart.
   if (argv.size() > static_cast<std::size_t>(conteggio) &&
-      argv[static_cast<std::size_t>(conteggio)].data() == nullptr && chiavi_bastano) {
-    archivia_pagina(indice, argv, chiavi, numero);
+      argv[static_cast<std::size_t>(conteggio)].data() == nullptr) {
+    for (std::size_t y = 0; argv[y].data() != nullptr; ++y) {
+      elemento*& testa = indice.lista[static_cast<std::size_t>(sum_of_ascii(argv[y]))];
+      testa = aggiungiContatto(indice.archivio, testa, numero, argv[y]);
+    }
   }
   return filtrate;
 }
