@@ -93,4 +93,15 @@ int secchio(std::string_view parola) {
   return static_cast<int>(somma % 53);
 }
 
+std::vector<Catena> indice(const std::vector<Parole>& filtrate) {
+  std::vector<Catena> catene(53);
+  for (std::size_t k = 0; k < filtrate.size(); ++k) {
+    for (const std::string& parola : filtrate[k]) {
+      Catena& catena = catene[static_cast<std::size_t>(secchio(parola))];
+      catena.insert(catena.begin(), Nodo{static_cast<std::int64_t>(k + 1), parola});
+    }
+  }
+  return catene;
+}
+
 }  // namespace modello

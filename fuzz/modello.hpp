@@ -1,10 +1,13 @@
-// A small model of the word rule, the page text, the tokenizer, both filters
-// and the bucket, written straight from their definitions and sharing no code
-// with libre, so the property checks compare two independent readings.
+// A small model of the word rule, the page text, the tokenizer, both filters,
+// the bucket and the index, written straight from their definitions and
+// sharing no code with libre, so the property checks compare two independent
+// readings.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace modello {
@@ -32,5 +35,14 @@ Parole senza_doppioni(Parole lista);
 
 // The bucket: sum of the low seven bits of the bytes, modulo 53.
 int secchio(std::string_view parola);
+
+// One node of a chain: its page number and its word.
+using Nodo = std::pair<std::int64_t, std::string>;
+using Catena = std::vector<Nodo>;
+
+// The 53 chains, by bucket, that filing the filtered words of page 1, then
+// page 2, ... builds, each word in its list's order and each new node at the
+// head of its bucket's chain. `filtrate[k]` holds the words of page k + 1.
+std::vector<Catena> indice(const std::vector<Parole>& filtrate);
 
 }  // namespace modello

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "indicizzazione.hpp"
 #include "libre.hpp"
 #include "modello.hpp"
 
@@ -149,8 +150,8 @@ void pagina_in_memoria(Verifica& v, const Pagina& pagina, const InsiemeParole& s
                   token.size());
 }
 
-// One page through the files, as the page loop runs it; returns the words
-// that the model says are filed for it.
+// One page through the files by the named one-thread routines, in the page
+// loop's order; returns the words that the model says are filed for it.
 Parole pagina_dai_file(Verifica& v, const Pagina& pagina, std::int64_t numero, const Parole& lista_stop,
                        Dizionario& dizionario, InsiemeParole& visti, Indice& indice, std::string& html) {
   const std::string attesa = modello::testo_pagina(pagina.byte);
@@ -180,41 +181,37 @@ Parole pagina_dai_file(Verifica& v, const Pagina& pagina, std::int64_t numero, c
   conteggio = confronta(argv, conteggio, visti, chiavi);
   controlla_passo(v, pagina.nome + " confronta", argv, chiavi, conteggio, filtrate, token.size());
   controlla_doppioni(v, senza_stop, voci(argv, conteggio));
-  const bool chiavi_bastano = chiavi.size() >= static_cast<std::size_t>(conteggio);
+  // Filed word by word up to the null entry, each under sum_of_ascii by
+  // aggiungiContatto: the keyed filing is the page loop's, checked apart.
   if (argv.size() > static_cast<std::size_t>(conteggio) &&
-      argv[static_cast<std::size_t>(conteggio)].data() == nullptr && chiavi_bastano) {
-    archivia_pagina(indice, argv, chiavi, numero);
+      argv[static_cast<std::size_t>(conteggio)].data() == nullptr) {
+    for (std::size_t y = 0; argv[y].data() != nullptr; ++y) {
+      elemento*& testa = indice.lista[static_cast<std::size_t>(sum_of_ascii(argv[y]))];
+      testa = aggiungiContatto(indice.archivio, testa, numero, argv[y]);
+    }
   }
   return filtrate;
 }
 
 // Chain b holds words of bucket b only, one word's pages strictly descend,
-// and the chain is exactly what prepending every filtered word gives.
-void controlla_indice(Verifica& v, const Indice& indice, const std::vector<Parole>& filtrate) {
-  std::array<std::vector<std::pair<std::int64_t, std::string>>, 53> attese;
-  for (std::size_t k = 0; k < filtrate.size(); ++k) {
-    for (const std::string& parola : filtrate[k]) {
-      auto& catena = attese[static_cast<std::size_t>(modello::secchio(parola))];
-      catena.insert(catena.begin(), {static_cast<std::int64_t>(k + 1), parola});
-    }
-  }
+// and the chain is, node by node, the model's.
+void controlla_indice(Verifica& v, const std::string& quale, const Indice& indice,
+                      const std::vector<modello::Catena>& attese) {
   for (std::size_t b = 0; b < attese.size(); ++b) {
-    std::vector<std::pair<std::int64_t, std::string>> catena;
+    const std::string dove = quale + " chain " + std::to_string(b);
+    modello::Catena catena;
     std::map<std::string, std::int64_t> ultima_pagina;
     for (const elemento* nodo = indice.lista[b]; nodo != nullptr; nodo = nodo->pun) {
       const std::string parola(parola_di(*nodo));
-      v.controlla(modello::secchio(parola) == static_cast<int>(b),
-                  [&] { return "word " + mostra(parola) + " in chain " + std::to_string(b); });
+      v.controlla(modello::secchio(parola) == static_cast<int>(b), [&] { return dove + ": word " + mostra(parola); });
       const auto [posto, nuova] = ultima_pagina.emplace(parola, nodo->inf);
       const bool scende = nuova || posto->second > nodo->inf;
-      v.controlla(scende, [&] {
-        return "chain " + std::to_string(b) + ": pages of " + mostra(parola) + " do not strictly descend";
-      });
+      v.controlla(scende, [&] { return dove + ": pages of " + mostra(parola) + " do not strictly descend"; });
       posto->second = nodo->inf;
       catena.emplace_back(nodo->inf, parola);
       if (catena.size() > attese[b].size()) break;
     }
-    v.controlla(catena == attese[b], [&] { return "chain " + std::to_string(b) + " differs from the model"; });
+    v.controlla(catena == attese[b], [&] { return dove + " differs from the model"; });
   }
 }
 
@@ -259,6 +256,32 @@ void controlla_domande(Verifica& v, const Indice& indice, const std::vector<Pagi
   }
 }
 
+// Tiny queue bounds, from one place and no bytes on, picked by the input so
+// that the fuzzer meets every order of pages against them.
+LimitiCoda limiti_per(std::string_view dati) {
+  constexpr std::size_t kByte[] = {0, 16, 256, 4096};
+  return {1 + dati.size() % 3, kByte[dati.size() / 3 % 4]};
+}
+
+// The pages into `indice` through the page loop that ships, its archiver's
+// thread and keyed routines included, from a page list naming them: it names
+// them as listed and leaves the last one's text in the scratch file.
+void dal_ciclo(Verifica& v, const std::vector<Pagina>& pagine, LimitiCoda limiti, Indice& indice) {
+  std::string elenco;
+  NomiIndicizzati attesi;
+  for (const Pagina& pagina : pagine) {
+    elenco += pagina.nome + "\n";
+    attesi.push_back(pagina.nome);
+  }
+  scrivi_file(kElenco, elenco);
+  const NomiIndicizzati nomi = costruisci_indice(indice, {limiti, Esecuzione::thread_proprio});
+  v.controlla(nomi == attesi, [&] { return "page loop: names " + elenca(nomi) + ", expected " + elenca(attesi); });
+  const std::string sito = byte_del_file(kSito);
+  const std::string ultima = pagine.empty() ? "" : modello::testo_pagina(pagine.back().byte);
+  v.controlla(sito == ultima,
+              [&] { return "page loop: scratch file holds " + mostra(sito) + ", expected " + mostra(ultima); });
+}
+
 void pipeline(Verifica& v, std::string_view dati) {
   std::vector<std::string_view> pezzi = taglia(dati, kSeparatore);
   std::string_view byte_dizionario;
@@ -285,8 +308,13 @@ void pipeline(Verifica& v, std::string_view dati) {
     filtrate.push_back(pagina_dai_file(v, pagine[k], static_cast<std::int64_t>(k + 1), lista_stop, dizionario, visti,
                                        indice, html[k]));
   }
-  controlla_indice(v, indice, filtrate);
-  controlla_domande(v, indice, pagine, filtrate, lista_stop);
+  const std::vector<modello::Catena> attese = modello::indice(filtrate);
+  controlla_indice(v, "one-thread", indice, attese);
+
+  Indice spedito;
+  dal_ciclo(v, pagine, limiti_per(dati), spedito);
+  controlla_indice(v, "page loop", spedito, attese);
+  controlla_domande(v, spedito, pagine, filtrate, lista_stop);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,8 +3,9 @@
 //
 // Each check takes one input of arbitrary bytes, works in the current
 // directory (which must be a private scratch directory: it writes
-// "elenco.txt", "dizionario.txt", "sito.txt" and page files there) and
-// returns the properties that failed, empty when all held.
+// "elenco.txt", "dizionario.txt", "sito.txt" and page files there), runs on
+// the thread that reads the pages (file_parole.hpp), and returns the
+// properties that failed, empty when all held.
 #pragma once
 
 #include <string>
@@ -17,8 +18,11 @@ using Violazioni = std::vector<std::string>;
 // that piece is the only page and no word is a stop word; with more, the
 // last piece is the stop-word dictionary and the others are pages 1, 2, ...
 // Each page goes through page text, scratch file, tokenizer, both filters and
-// filing, in memory and through the files, and then every interesting word
-// is asked for.
+// filing, in memory and through the files, by the named one-thread routines;
+// then all of them through the page loop that ships (indicizzazione.hpp),
+// on the archiver's thread with tiny queue bounds. Both indexes must be the
+// model's, chain by chain and node by node, and every interesting word is
+// asked for in the page loop's.
 inline constexpr std::string_view kSeparatore = "\x1E\x1E";
 Violazioni controlla_pipeline(std::string_view dati);
 

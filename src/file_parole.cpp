@@ -12,11 +12,19 @@
 
 namespace {
 
+// Whether the open `file` is the file that `altro` describes.
+bool stesso_file(std::FILE* file, const StatoFile& altro) {
+  const std::optional<StatoFile> stato = stato_file(file);
+  return stato && stato->identita == altro.identita;
+}
+
 // Reads whole files into one buffer that keeps its size from file to file,
 // unless the caller gives it back.
 class LettoreFile {
  public:
-  std::optional<std::string_view> leggi(const std::string& file_name) {
+  // The file that `svuotato` describes, open elsewhere, reads as empty.
+  std::optional<std::string_view> leggi(const std::string& file_name,
+                                        const std::optional<StatoFile>& svuotato = std::nullopt) {
     FileAperto file = apri_in_lettura(file_name);
     if (!file) return std::nullopt;
     // Unbuffered: each fread below is one read of the file straight into
@@ -34,6 +42,11 @@ class LettoreFile {
       if (letti < chiesti) break;
     }
     if (std::ferror(file.get())) return std::nullopt;
+    // Nothing writes to the scratch file while a page is read, so a file of
+    // another length is not it and costs no look.
+    if (svuotato && static_cast<std::int64_t>(usati) == svuotato->byte && stesso_file(file.get(), *svuotato)) {
+      return std::string_view();
+    }
     return std::string_view(buffer_.data(), usati);
   }
 
@@ -149,6 +162,7 @@ bool FileScrittura::apri(const std::string& file_name) {
   if (file_ == nullptr) file_ = apri_file(file_name, ModoFile::creazione);
   if (file_ == nullptr) return false;
   std::setvbuf(file_, nullptr, _IONBF, 0);
+  stato_ = stato_file(file_);
   return true;
 }
 
@@ -158,6 +172,9 @@ bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
   const bool chiuso = std::fclose(file_) == 0;
   file_ = nullptr;
   if (!scritto || !chiuso) return false;
+  // A device has no length to set. A file the system cannot tell is taken
+  // for a regular one, and a failure to set its length is reported.
+  if (stato_ && !stato_->regolare) return true;
   return imposta_lunghezza(file_name_, testo.size());
 }
 
@@ -254,8 +271,9 @@ void testo_pagina(std::string_view testo, std::string& pagina) {
 
 namespace {
 
-std::string_view leggi_o_arresta(const std::string& file_name) {
-  const auto testo = lettore_pagine().leggi(file_name);
+std::string_view leggi_o_arresta(const std::string& file_name,
+                                 const std::optional<StatoFile>& svuotato = std::nullopt) {
+  const auto testo = lettore_pagine().leggi(file_name, svuotato);
   if (!testo) throw Arresto{"Non trovo il file " + file_name + "\n", Seguito::leggi_carattere};
   return *testo;
 }
@@ -264,6 +282,11 @@ std::string_view leggi_o_arresta(const std::string& file_name) {
 
 void testostringa(const std::string& file_name, std::string& pagina) {
   testo_pagina(leggi_o_arresta(file_name), pagina);
+  lettore_pagine().libera_se_grande();
+}
+
+void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito) {
+  testo_pagina(leggi_o_arresta(file_name, sito.stato()), pagina);
   lettore_pagine().libera_se_grande();
 }
 

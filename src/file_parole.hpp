@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "file_piattaforma.hpp"
 #include "lettura_cache.hpp"
 
 // The byte classes: white space, and the tokenizer's delimiters.
@@ -80,6 +81,13 @@ std::optional<std::string> leggi_file(const std::string& file_name);
 // truncation and set to the text's length after the write: truncating a file
 // to zero makes some file systems flush its data on close, which costs far
 // more than the write itself.
+//
+// Open, it stands for a file that an emptying open has emptied: its old
+// bytes are never read as its content. Whoever reads a page while it is open
+// passes it along (testostringa), so that a page that is this very file, by
+// whatever name or link, reads as empty; and only a regular file has its
+// length set, so a device such as /dev/null takes the text as it takes any
+// write.
 class FileScrittura {
  public:
   FileScrittura() = default;
@@ -89,13 +97,17 @@ class FileScrittura {
 
   // Opens the file for writing, creating it when it is missing.
   bool apri(const std::string& file_name);
+  // What the file was when it was opened; nothing when the system cannot
+  // tell. Only after a successful apri.
+  const std::optional<StatoFile>& stato() const { return stato_; }
   // Makes the file hold exactly `testo` and closes it; false when the write,
-  // the close or the change of length fails. Only after a successful apri.
+  // the change of length or the close fails. Only after a successful apri.
   bool scrivi_e_chiudi(std::string_view testo);
 
  private:
   std::string file_name_;
   std::FILE* file_ = nullptr;
+  std::optional<StatoFile> stato_;
 };
 
 // The number of words in the file. When the file cannot be opened or read,
@@ -129,6 +141,11 @@ void testo_pagina(std::string_view testo, std::string& pagina);
 // file cannot be opened or read, throws "Non trovo il file <name>\n" with a
 // one-character read.
 void testostringa(const std::string& file_name, std::string& pagina);
+// The same while the scratch file `sito` is open: a file that is the
+// scratch file itself reads as the empty file that an emptying open leaves,
+// and so has an empty page text. Only a file of the scratch file's length
+// costs a look at its identity.
+void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito);
 
 // The bytes of the file into `byte`, whose storage is reused: testostringa
 // without the page text. Throws as testostringa does.

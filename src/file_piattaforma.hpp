@@ -1,6 +1,7 @@
 // Files as the platform has them: how a file is opened, how its length is
-// set, and its stamp, which tells that it may have changed since it was last
-// read without reading it. Part of the platform layer.
+// set, what an open file is (its identity, type and length), and its stamp,
+// which tells that it may have changed since it was last read without reading
+// it. Part of the platform layer.
 //
 // Every file name is passed to the file system as it is given, byte for byte.
 // No file has a NUL byte in its name, and the system's calls would cut such
@@ -33,6 +34,28 @@ std::FILE* apri_file(const std::string& file_name, ModoFile modo);
 
 // Cuts or extends the closed file to `lunghezza` bytes; false on failure.
 bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza);
+
+// Which file an open file is, whatever name, path or link reached it: two
+// open files are one file exactly when their identities are equal. On
+// Windows every device and pipe has one identity, since the system gives
+// them no file index.
+struct IdentitaFile {
+  std::int64_t dispositivo = 0;  // the device; the volume's serial number on Windows
+  std::int64_t numero = 0;       // the inode; the file index on Windows
+
+  bool operator==(const IdentitaFile&) const = default;
+};
+
+// What the system tells of an open file when asked. A file that is not
+// `regolare` (a device, a pipe, a directory) has no length to set.
+struct StatoFile {
+  IdentitaFile identita;
+  bool regolare = false;  // a file of data
+  std::int64_t byte = 0;  // its length; 0 for a device or a pipe
+};
+
+// Nothing when the system cannot tell.
+std::optional<StatoFile> stato_file(std::FILE* file);
 
 // A file's identity, size, type and times. Two stamps of one path compare
 // equal only when none of these differs; a platform that lacks one of them

@@ -1,4 +1,6 @@
-// Files on POSIX: stat(2) for the stamps and truncate(2) for the length.
+// Files on POSIX: stat(2) for the stamps, fstat(2) on the open descriptor
+// for what an open file is, truncate(2) for the length.
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,17 @@
 bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza) {
   if (lunghezza > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
   return truncate(file_name.c_str(), static_cast<off_t>(lunghezza)) == 0;
+}
+
+std::optional<StatoFile> stato_file(std::FILE* file) {
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0) return std::nullopt;
+  StatoFile stato;
+  stato.identita.dispositivo = static_cast<std::int64_t>(info.st_dev);
+  stato.identita.numero = static_cast<std::int64_t>(info.st_ino);
+  stato.regolare = S_ISREG(info.st_mode);
+  stato.byte = stato.regolare ? static_cast<std::int64_t>(info.st_size) : 0;
+  return stato;
 }
 
 std::optional<FileStamp> file_stamp(const std::string& file_name) {

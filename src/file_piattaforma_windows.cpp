@@ -1,10 +1,11 @@
 // Files on Windows: the runtime's binary mode, the system's file information
-// for the stamps. Names go to the ANSI file functions unchanged, as fopen
-// takes them.
+// for the stamps and what an open file is. Names go to the ANSI file functions
+// unchanged, as fopen takes them.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <limits>
 
 #include "file_piattaforma.hpp"
@@ -45,6 +46,21 @@ bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza) {
   const bool impostata = _chsize_s(descrittore, static_cast<__int64>(lunghezza)) == 0;
   const bool chiuso = _close(descrittore) == 0;
   return impostata && chiuso;
+}
+
+std::optional<StatoFile> stato_file(std::FILE* file) {
+  const auto maniglia = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (maniglia == INVALID_HANDLE_VALUE) return std::nullopt;
+  StatoFile stato;
+  // A device or a pipe: no volume, no file index, no length.
+  if (GetFileType(maniglia) != FILE_TYPE_DISK) return stato;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(maniglia, &info) == 0) return std::nullopt;
+  stato.identita.dispositivo = static_cast<std::int64_t>(info.dwVolumeSerialNumber);
+  stato.identita.numero = unisci(info.nFileIndexHigh, info.nFileIndexLow);
+  stato.regolare = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  stato.byte = stato.regolare ? unisci(info.nFileSizeHigh, info.nFileSizeLow) : 0;
+  return stato;
 }
 
 std::optional<FileStamp> file_stamp(const std::string& file_name) {

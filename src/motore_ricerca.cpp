@@ -19,10 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "archiviatore.hpp"
 #include "console.hpp"
+#include "indicizzazione.hpp"
 #include "libre.hpp"
-#include "spazio_riusato.hpp"
 
 namespace {
 
@@ -68,75 +67,6 @@ class Progresso {
   int larghezza_ = 0;  // of the longest line drawn, without its carriage return
 };
 
-// The page names as they were read during the build, by page number.
-using NomiIndicizzati = std::vector<std::string>;
-
-// Writes one page's text into the scratch file, leaving it empty when the
-// page cannot be read. `testo` is the page text's storage, reused.
-void scrivi_sito(const std::string& nome_pagina, std::string& testo) {
-  FileScrittura sito;
-  if (!sito.apri(kSito)) {
-    throw Arresto{"\nCi sono stati degli errori nell' aprire il file in scrittura\n", Seguito::nessuno};
-  }
-  try {
-    testostringa(nome_pagina, testo);
-  } catch (const Arresto&) {
-    sito.scrivi_e_chiudi("");
-    throw;
-  }
-  if (!sito.scrivi_e_chiudi(testo)) {
-    throw Arresto{"\nCi sono stati degli errori nel chiudere il file in scrittura\n", Seguito::nessuno};
-  }
-}
-
-// The page loop: files the words of every listed page under its number.
-// `contatore` is the page in hand.
-NomiIndicizzati indicizza(Indice& indice, std::int64_t& contatore) {
-  FileAperto file_in = apri_in_lettura(kElenco);
-  const Arresto elenco_mancante{"Il file contenente l'elenco dei file non esiste\n", Seguito::attesa_tasto};
-  if (!file_in) throw elenco_mancante;
-  LettoreParole elenco(file_in.get());
-  if (!elenco.leggibile()) throw elenco_mancante;
-
-  ContaParole conta_pagine(kElenco);
-  Dizionario dizionario;
-  Archiviatore archiviatore(indice);
-  std::string testo;
-  std::string html;
-  std::string buff;
-  NomiIndicizzati nomi;
-  Progresso progresso;
-
-  // The page list is counted again before every page: it may change while
-  // the build runs.
-  for (std::int64_t i = 0, pagine; i < (pagine = conta_pagine.conta()); ++i) {
-    ++contatore;
-    // At the end of the list the name stays the previous one.
-    if (elenco.leggi(buff) == LettoreParole::Esito::errore) throw elenco_mancante;
-    scrivi_sito(buff, testo);
-    // Its text is in the scratch file now: storage grown by a very large
-    // page goes back.
-    libera_se_grande(testo, kTestoTenuto);
-    // The tokenizer reads the scratch file back and the stop-word filter
-    // takes the dictionary's words here, in the loop's order; cutting,
-    // filtering and filing go on on the archiver's thread.
-    leggi_pagina(kSito, html);
-    archiviatore.archivia(contatore, html, dizionario.attuali());
-    nomi.push_back(buff);
-    progresso.aggiorna(contatore, pagine);
-  }
-  archiviatore.concludi();
-  progresso.cancella();
-  return nomi;
-}
-
-// The page loop, memory that runs out on it named after the page in hand:
-// 0 until the first page begins.
-NomiIndicizzati costruisci_indice(Indice& indice) {
-  std::int64_t contatore = 0;
-  return alla_pagina(contatore, [&] { return indicizza(indice, contatore); });
-}
-
 // The query: one word from standard input, its result lines or the
 // not-found line.
 void interroga(const Indice& indice, const NomiIndicizzati& nomi) {
@@ -166,7 +96,13 @@ void interroga(const Indice& indice, const NomiIndicizzati& nomi) {
 
 int esegui() {
   Indice indice;
-  const NomiIndicizzati nomi = costruisci_indice(indice);
+  NomiIndicizzati nomi;
+  {
+    // Erased when the build ends, on a failure too.
+    Progresso progresso;
+    nomi = costruisci_indice(
+        indice, {}, [&](std::int64_t pagina, std::int64_t pagine) { progresso.aggiorna(pagina, pagine); });
+  }
   alla_pagina(MemoriaEsaurita::kRicerca, [&] { interroga(indice, nomi); });
   scrivi_riga("\nPremi un tasto per uscire");
   std::fflush(stdout);

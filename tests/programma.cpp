@@ -121,6 +121,10 @@ void Cartella::collega(const std::string& nome, const fs::path& destinazione) co
   fs::create_symlink(destinazione, percorso_ / nome);
 }
 
+void Cartella::collega_fisso(const std::string& nome, const std::string& esistente) const {
+  fs::create_hard_link(percorso_ / esistente, percorso_ / nome);
+}
+
 void Cartella::crea_fifo(const std::string& nome) const {
   if (mkfifo((percorso_ / nome).c_str(), 0600) != 0) fallisci("mkfifo " + nome);
 }

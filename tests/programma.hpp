@@ -56,6 +56,7 @@ class Cartella {
   void scrivi(const std::string& nome, std::string_view contenuto) const;
   void crea_cartella(const std::string& nome) const;
   void collega(const std::string& nome, const std::filesystem::path& destinazione) const;  // symlink
+  void collega_fisso(const std::string& nome, const std::string& esistente) const;          // hard link
   void crea_fifo(const std::string& nome) const;  // a named pipe: opening it waits for the other end
   void rimuovi(const std::string& nome) const;
   bool esiste(const std::string& nome) const;

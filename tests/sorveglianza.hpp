@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <mutex>
+#include <string>
+#include <thread>
 
 namespace sorveglianza {
 
@@ -28,6 +32,40 @@ inline void sorvegliato(const std::function<void()>& corpo) {
     std::_Exit(EXIT_FAILURE);
   }
   fine.get();
+}
+
+// The same for work that must stay on the calling thread (the page loop
+// reads its pages on the thread that read them first): a watchdog thread
+// ends the test program if `corpo` has not ended in time.
+inline void sorvegliato_qui(const std::function<void()>& corpo) {
+  const std::string nome = testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::mutex mutex;
+  std::condition_variable fine;
+  bool finito = false;
+  std::thread guardia([&] {
+    std::unique_lock<std::mutex> blocco(mutex);
+    if (fine.wait_for(blocco, kLimite, [&] { return finito; })) return;
+    std::fprintf(stderr, "watchdog: %s hangs, no end after %lld s, ending the test program\n", nome.c_str(),
+                 static_cast<long long>(kLimite.count()));
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+  });
+  // Told on every way out, a throw included.
+  struct Congedo {
+    std::mutex& mutex;
+    std::condition_variable& fine;
+    bool& finito;
+    std::thread& guardia;
+    ~Congedo() {
+      {
+        const std::lock_guard<std::mutex> blocco(mutex);
+        finito = true;
+      }
+      fine.notify_one();
+      guardia.join();
+    }
+  } congedo{mutex, fine, finito, guardia};
+  corpo();
 }
 
 }  // namespace sorveglianza

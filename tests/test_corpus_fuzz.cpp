@@ -1,5 +1,7 @@
 // Replays every seed and every input that ever made a fuzz target fail,
-// through the same property checks, in the normal build.
+// through the same property checks, in the normal build: so the page loop
+// that ships, which the pipeline check runs with its archiver's thread, runs
+// here under every sanitizer preset too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include "modello.hpp"
 #include "proprieta.hpp"
+#include "sorveglianza.hpp"
 
 namespace {
 
@@ -59,10 +62,13 @@ class CorpusFuzz : public testing::Test {
     auto tutti = semi;
     const auto regressioni = file_in(radice / "regressioni" / target);
     tutti.insert(tutti.end(), regressioni.begin(), regressioni.end());
-    for (const fs::path& percorso : tutti) {
-      SCOPED_TRACE(percorso.string());
-      for (const std::string& violazione : controlla(byte_di(percorso))) ADD_FAILURE() << violazione;
-    }
+    // The page loop waits on its archiver's thread.
+    sorveglianza::sorvegliato_qui([&] {
+      for (const fs::path& percorso : tutti) {
+        SCOPED_TRACE(percorso.string());
+        for (const std::string& violazione : controlla(byte_di(percorso))) ADD_FAILURE() << violazione;
+      }
+    });
   }
 
  private:

@@ -1,6 +1,7 @@
 // The platform's files: a stamp follows its file and settles once the file
-// has stayed unchanged for a time step; no file is opened by a name that
-// holds a NUL byte.
+// has stayed unchanged for a time step; an open file's identity is the
+// file's, whatever name reached it; no file is opened by a name that holds a
+// NUL byte.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,8 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "file_piattaforma.hpp"
 
@@ -64,6 +68,134 @@ TEST(FileStamp, FollowsTheFileItDescribes) {
   ASSERT_TRUE(second);
   EXPECT_NE(second, first);
   std::filesystem::remove(path);
+}
+
+namespace fs = std::filesystem;
+
+class IdentitaDiFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    cartella_ = fs::temp_directory_path() /
+                ("motore_identita_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(cartella_);
+    fs::create_directories(cartella_ / "sotto");
+  }
+  void TearDown() override {
+    std::error_code errore;
+    fs::remove_all(cartella_, errore);
+  }
+
+  std::string percorso(const std::string& nome) const { return (cartella_ / nome).string(); }
+  void crea(const std::string& nome, const std::string& byte) const {
+    std::ofstream(percorso(nome), std::ios::binary | std::ios::trunc) << byte;
+  }
+
+  // What the file opened by `file_name` is, as it is while open.
+  static std::optional<StatoFile> stato_di(const std::string& file_name, ModoFile modo = ModoFile::lettura) {
+    std::FILE* const file = apri_file(file_name, modo);
+    EXPECT_NE(file, nullptr) << file_name;
+    if (file == nullptr) return std::nullopt;
+    const auto stato = stato_file(file);
+    std::fclose(file);
+    return stato;
+  }
+
+  static std::optional<IdentitaFile> identita_di(const std::string& file_name, ModoFile modo = ModoFile::lettura) {
+    const auto stato = stato_di(file_name, modo);
+    if (!stato) return std::nullopt;
+    return stato->identita;
+  }
+
+  fs::path cartella_;
+};
+
+TEST_F(IdentitaDiFile, IsTheFilesWhateverNameReachesIt) {
+  struct Caso {
+    const char* descrizione;
+    std::function<std::string()> altro_nome;  // makes a name to open beside "pagina.txt"
+    bool stesso_file;
+  };
+  const Caso casi[] = {
+      {"the same name", [this] { return percorso("pagina.txt"); }, true},
+      {"a path through a directory and back",
+       [this] { return percorso("sotto/../pagina.txt"); }, true},
+      {"a hard link",
+       [this] {
+         fs::create_hard_link(percorso("pagina.txt"), percorso("sotto/fisso.txt"));
+         return percorso("sotto/fisso.txt");
+       },
+       true},
+      {"a copy of its bytes",
+       [this] {
+         crea("copia.txt", "stesse parole");
+         return percorso("copia.txt");
+       },
+       false},
+      {"another file",
+       [this] {
+         crea("altra.txt", "altre parole");
+         return percorso("altra.txt");
+       },
+       false},
+  };
+  for (const Caso& caso : casi) {
+    SCOPED_TRACE(caso.descrizione);
+    crea("pagina.txt", "stesse parole");
+    const std::string altro = caso.altro_nome();
+    const auto prima = stato_di(percorso("pagina.txt"));
+    const auto seconda = stato_di(altro, ModoFile::aggiornamento);
+    ASSERT_TRUE(prima && seconda);
+    EXPECT_TRUE(prima->regolare && seconda->regolare);
+    EXPECT_EQ(prima->byte, 13);
+    EXPECT_EQ(prima->identita == seconda->identita, caso.stesso_file);
+    fs::remove_all(cartella_);
+    fs::create_directories(cartella_ / "sotto");
+  }
+}
+
+TEST_F(IdentitaDiFile, ASymbolicLinkIsTheFileItLeadsTo) {
+  crea("pagina.txt", "parole");
+  std::error_code errore;
+  fs::create_symlink("pagina.txt", percorso("collegamento.txt"), errore);
+  if (errore) GTEST_SKIP() << "no symbolic link can be made here: " << errore.message();
+  const auto pagina = identita_di(percorso("pagina.txt"));
+  const auto collegamento = identita_di(percorso("collegamento.txt"));
+  ASSERT_TRUE(pagina && collegamento);
+  EXPECT_EQ(*pagina, *collegamento);
+}
+
+TEST_F(IdentitaDiFile, FollowsTheFileNotItsName) {
+  crea("pagina.txt", "prima");
+  const auto prima = identita_di(percorso("pagina.txt"));
+  // Written over, it is the same file, of its new length.
+  crea("pagina.txt", "dopo, pi\xF9 lunga");
+  const auto riscritta = stato_di(percorso("pagina.txt"));
+  ASSERT_TRUE(riscritta);
+  EXPECT_EQ(riscritta->identita, prima);
+  EXPECT_EQ(riscritta->byte, 15);
+  // Another file renamed over the name is another file; the first is kept
+  // under a second name, so the system cannot hand its number on.
+  fs::create_hard_link(percorso("pagina.txt"), percorso("tenuta.txt"));
+  crea("nuova.txt", "dopo, pi\xF9 lunga");
+  fs::rename(percorso("nuova.txt"), percorso("pagina.txt"));
+  const auto dopo = identita_di(percorso("pagina.txt"));
+  ASSERT_TRUE(prima && dopo);
+  EXPECT_NE(*dopo, *prima);
+  EXPECT_EQ(identita_di(percorso("tenuta.txt")), prima);
+}
+
+TEST_F(IdentitaDiFile, ADeviceIsNoRegularFile) {
+#ifdef _WIN32
+  const std::string dispositivo = "NUL";
+#else
+  const std::string dispositivo = "/dev/null";
+#endif
+  const auto stato = stato_di(dispositivo, ModoFile::aggiornamento);
+  ASSERT_TRUE(stato);
+  EXPECT_FALSE(stato->regolare);
+  EXPECT_EQ(stato->byte, 0);
+  crea("pagina.txt", "");
+  EXPECT_NE(identita_di(percorso("pagina.txt")), stato->identita);
 }
 
 // Cut at its NUL byte, the name would name another file: reading would open

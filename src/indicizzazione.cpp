@@ -1,0 +1,73 @@
+#include "indicizzazione.hpp"
+
+#include "libre.hpp"
+#include "spazio_riusato.hpp"
+
+void scrivi_sito(const std::string& nome_pagina, std::string& testo) {
+  FileScrittura sito;
+  if (!sito.apri(kSito)) {
+    throw Arresto{"\nCi sono stati degli errori nell' aprire il file in scrittura\n", Seguito::nessuno};
+  }
+  try {
+    // Read once the scratch file is open: a page that is the scratch file
+    // itself is found empty.
+    testostringa(nome_pagina, testo, sito);
+  } catch (const Arresto&) {
+    sito.scrivi_e_chiudi("");
+    throw;
+  }
+  if (!sito.scrivi_e_chiudi(testo)) {
+    throw Arresto{"\nCi sono stati degli errori nel chiudere il file in scrittura\n", Seguito::nessuno};
+  }
+}
+
+namespace {
+
+// The page loop; `contatore` is the page in hand.
+NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, const Avanzamento& avanzamento,
+                          std::int64_t& contatore) {
+  FileAperto file_in = apri_in_lettura(kElenco);
+  const Arresto elenco_mancante{"Il file contenente l'elenco dei file non esiste\n", Seguito::attesa_tasto};
+  if (!file_in) throw elenco_mancante;
+  LettoreParole elenco(file_in.get());
+  if (!elenco.leggibile()) throw elenco_mancante;
+
+  ContaParole conta_pagine(kElenco);
+  Dizionario dizionario;
+  Archiviatore archiviatore(indice, opzioni.limiti, opzioni.esecuzione);
+  std::string testo;
+  std::string html;
+  std::string buff;
+  NomiIndicizzati nomi;
+
+  // The page list is counted again before every page: it may change while
+  // the build runs.
+  for (std::int64_t i = 0, pagine; i < (pagine = conta_pagine.conta()); ++i) {
+    ++contatore;
+    // At the end of the list the name stays the previous one.
+    if (elenco.leggi(buff) == LettoreParole::Esito::errore) throw elenco_mancante;
+    scrivi_sito(buff, testo);
+    // Its text is in the scratch file now: storage grown by a very large
+    // page goes back.
+    libera_se_grande(testo, kTestoTenuto);
+    // The tokenizer reads the scratch file back and the stop-word filter
+    // takes the dictionary's words here, in the loop's order; cutting,
+    // filtering and filing go on on the archiver's thread.
+    leggi_pagina(kSito, html);
+    archiviatore.archivia(contatore, html, dizionario.attuali());
+    nomi.push_back(buff);
+    if (avanzamento) avanzamento(contatore, pagine);
+  }
+  archiviatore.concludi();
+  return nomi;
+}
+
+}  // namespace
+
+NomiIndicizzati costruisci_indice(Indice& indice, const OpzioniIndicizzazione& opzioni,
+                                  const Avanzamento& avanzamento) {
+  // Memory that runs out on the loop is named after the page in hand: 0
+  // until the first page begins.
+  std::int64_t contatore = 0;
+  return alla_pagina(contatore, [&] { return indicizza(indice, opzioni, avanzamento, contatore); });
+}

@@ -1,0 +1,213 @@
+// The page loop the program runs: the index it leaves, whatever its queue's
+// bounds, must be the one the named routines build page after page on one
+// thread (testostringa into the scratch file, parser, make_dictionary,
+// confronta, aggiungiContatto under sum_of_ascii); it names the pages as it
+// read them, tells of every page, and stops on a failure with its message.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "aiuti_unita.hpp"
+#include "indicizzazione.hpp"
+#include "libre.hpp"
+#include "sorveglianza.hpp"
+
+namespace {
+
+using namespace aiuti;
+using namespace std::string_literals;
+
+// Every chain, node by node: page number and word.
+using Catene = std::vector<std::vector<std::pair<std::int64_t, std::string>>>;
+
+Catene catene(const Indice& indice) {
+  Catene tutte(kSecchi);
+  for (std::size_t b = 0; b < kSecchi; ++b) {
+    for (const elemento* p = indice.lista[b]; p != nullptr; p = p->pun) {
+      tutte[b].emplace_back(p->inf, std::string(parola_di(*p)));
+    }
+  }
+  return tutte;
+}
+
+// The index of the pages named `nomi`, in order, by the named routines on
+// one thread, through the same files.
+Catene con_le_routine(const std::vector<std::string>& nomi) {
+  Indice indice;
+  Dizionario dizionario;
+  InsiemeParole visti;
+  Lista argv;
+  Chiavi chiavi;
+  std::string testo;
+  std::string html;
+  for (std::size_t k = 0; k < nomi.size(); ++k) {
+    FileScrittura sito;
+    EXPECT_TRUE(sito.apri(kSito));
+    testostringa(nomi[k], testo);
+    EXPECT_TRUE(sito.scrivi_e_chiudi(testo));
+    std::int64_t token = parser(argv, chiavi, html);
+    token = make_dictionary(argv, token, dizionario, chiavi);
+    confronta(argv, token, visti, chiavi);
+    for (std::size_t y = 0; argv[y].data() != nullptr; ++y) {
+      auto& catena = indice.lista[static_cast<std::size_t>(sum_of_ascii(argv[y]))];
+      catena = aggiungiContatto(indice.archivio, catena, static_cast<std::int64_t>(k + 1), argv[y]);
+    }
+  }
+  return catene(indice);
+}
+
+// A run of the page loop under a watchdog: it waits on the archiver's thread.
+struct Costruzione {
+  Catene catene;
+  NomiIndicizzati nomi;
+};
+
+Costruzione costruisci(const OpzioniIndicizzazione& opzioni = {}, const Avanzamento& avanzamento = {}) {
+  Indice indice;
+  Costruzione costruzione;
+  sorveglianza::sorvegliato_qui([&] { costruzione.nomi = costruisci_indice(indice, opzioni, avanzamento); });
+  costruzione.catene = catene(indice);
+  return costruzione;
+}
+
+// Pages of words from a small vocabulary, with punctuation, repeats and stop
+// words; one word in three is long. Returns the page list's names: some
+// pages are named twice, one is empty and one holds stop words only.
+std::vector<std::string> scrivi_pagine(unsigned seme, std::size_t quante, std::size_t parole) {
+  std::mt19937 caso(seme);
+  const char* const segni[] = {" ", ", ", ". ", "\n", "(", ") ", "'", "\t"};
+  std::vector<std::string> nomi;
+  for (std::size_t k = 0; k < quante; ++k) {
+    std::string testo;
+    for (std::size_t i = 0; i < parole; ++i) {
+      const auto n = caso() % 300;
+      testo.append("p").append(std::to_string(n)).append(n % 3 == 0 ? "lunghissimaparola" : "");
+      testo.append(segni[caso() % 8]);
+    }
+    if (k == 1) testo.clear();
+    if (k == 2) testo = "p0 p1\np2 p0 ";
+    nomi.push_back(std::string("pagina").append(std::to_string(k)).append(".txt"));
+    scrivi(nomi.back(), testo);
+  }
+  if (quante > 3) {
+    nomi.push_back(nomi[0]);
+    nomi.push_back(nomi[3]);
+  }
+  std::string elenco;
+  for (const std::string& nome : nomi) elenco += nome + (nomi.size() % 2 ? "\n" : " ");
+  scrivi(kElenco, elenco);
+  scrivi(kDizionario, "p0\np1 p2\tp3lunghissimaparola\n");
+  return nomi;
+}
+
+using Indicizzazione = CartellaDiProva;
+
+TEST_F(Indicizzazione, BuildsTheIndexTheNamedRoutinesBuild) {
+  struct Insieme {
+    const char* nome;
+    std::size_t pagine;
+    std::size_t parole;
+  };
+  const Insieme insiemi[] = {{"no page", 0, 0}, {"one page", 1, 40}, {"many pages", 120, 150}};
+  struct Limiti {
+    const char* nome;
+    OpzioniIndicizzazione opzioni;
+  };
+  const Limiti limiti[] = {
+      {"one place, no bytes", {{1, 0}, Esecuzione::thread_proprio}},
+      {"two places, 64 bytes", {{2, 64}, Esecuzione::thread_proprio}},
+      {"three places, a few KiB", {{3, 4096}, Esecuzione::thread_proprio}},
+      {"the program's bounds", {}},
+      {"without a thread", {{2, 64}, Esecuzione::in_linea}},
+  };
+  for (const Insieme& insieme : insiemi) {
+    const std::vector<std::string> nomi = scrivi_pagine(7, insieme.pagine, insieme.parole);
+    const Catene attese = con_le_routine(nomi);
+    const std::string ultimo_sito = nomi.empty() ? "" : contenuto(kSito);
+    for (const Limiti& caso : limiti) {
+      SCOPED_TRACE(std::string(insieme.nome) + ", " + caso.nome);
+      std::filesystem::remove(kSito);
+      const Costruzione costruzione = costruisci(caso.opzioni);
+      EXPECT_EQ(costruzione.catene, attese);
+      EXPECT_EQ(costruzione.nomi, nomi);
+      // The scratch file is left holding the last page's text; with no page
+      // it is never made.
+      EXPECT_EQ(std::filesystem::exists(kSito), !nomi.empty());
+      EXPECT_EQ(contenuto(kSito), ultimo_sito);
+    }
+  }
+}
+
+TEST_F(Indicizzazione, TellsOfEveryPageWithTheCountItTook) {
+  scrivi("a.txt", "alfa");
+  scrivi("b.txt", "beta");
+  scrivi("c.txt", "gamma");
+  scrivi(kDizionario, "");
+  scrivi(kElenco, "a.txt b.txt\n");
+  std::vector<std::pair<std::int64_t, std::int64_t>> detti;
+  const Costruzione costruzione = costruisci({}, [&](std::int64_t pagina, std::int64_t pagine) {
+    detti.emplace_back(pagina, pagine);
+    // The list grows while the build runs: it is counted again before
+    // every page, and the next name is read where the last one ended.
+    if (pagina == 1) std::ofstream(kElenco, std::ios::binary | std::ios::app) << "c.txt\n";
+  });
+  const std::vector<std::pair<std::int64_t, std::int64_t>> attesi = {{1, 2}, {2, 3}, {3, 3}};
+  EXPECT_EQ(detti, attesi);
+  EXPECT_EQ(costruzione.nomi, (NomiIndicizzati{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(costruzione.catene, con_le_routine({"a.txt", "b.txt", "c.txt"}));
+}
+
+TEST_F(Indicizzazione, AFailureStopsTheBuildWithItsMessage) {
+  struct Caso {
+    const char* nome;
+    std::vector<std::pair<std::string, std::string>> file;
+    std::string messaggio;
+    Seguito seguito;
+    std::string sito;  // the scratch file afterwards
+  };
+  const Caso casi[] = {
+      {"no page list", {{"a.txt", "alfa"}, {kSito, "vecchio"}}, "Il file contenente l'elenco dei file non esiste\n",
+       Seguito::attesa_tasto, "vecchio"},
+      {"a missing page after others",
+       {{kElenco, "a.txt b.txt manca.txt c.txt"}, {kDizionario, ""}, {"a.txt", "alfa"}, {"b.txt", "beta"},
+        {"c.txt", "gamma"}},
+       "Non trovo il file manca.txt\n", Seguito::leggi_carattere, ""},
+      {"no dictionary", {{kElenco, "a.txt"}, {"a.txt", "alfa beta"}}, "Non trovo il file dizionario.txt.\n",
+       Seguito::leggi_carattere, "alfa beta "},
+  };
+  for (const Caso& caso : casi) {
+    SCOPED_TRACE(caso.nome);
+    for (const char* nome : {kElenco, kDizionario, kSito}) std::filesystem::remove(nome);
+    for (const auto& [nome, byte] : caso.file) scrivi(nome, byte);
+    std::optional<Arresto> arresto;
+    sorveglianza::sorvegliato_qui([&] {
+      Indice indice;
+      arresto = arresto_di([&] { costruisci_indice(indice, {{1, 0}, Esecuzione::thread_proprio}); });
+    });
+    ASSERT_TRUE(arresto);
+    EXPECT_EQ(arresto->messaggio, caso.messaggio);
+    EXPECT_EQ(arresto->seguito, caso.seguito);
+    EXPECT_EQ(contenuto(kSito), caso.sito);
+  }
+}
+
+// The page loop reads a page once the scratch file is open and emptied: a
+// page that is the scratch file files nothing, and a page that the scratch
+// file leads to is emptied before it is read.
+TEST_F(Indicizzazione, APageThatIsTheScratchFileFilesNothing) {
+  scrivi(kDizionario, "");
+  scrivi("a.txt", "alfa beta");
+  scrivi("b.txt", "gamma");
+  scrivi(kElenco, "a.txt sito.txt b.txt ./sito.txt");
+  const Costruzione costruzione = costruisci({{1, 0}, Esecuzione::thread_proprio});
+  EXPECT_EQ(contenuto(kSito), "");
+  scrivi("vuota.txt", "");
+  EXPECT_EQ(costruzione.catene, con_le_routine({"a.txt", "vuota.txt", "b.txt", "vuota.txt"}));
+}
+
+}  // namespace
