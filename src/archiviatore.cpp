@@ -11,7 +11,7 @@ void Archiviatore::archivia_lotto(Lotto& lotto) {
   // The page loop is pages ahead by the time a failure here reaches it:
   // memory that runs out names the page being filed.
   alla_pagina(lotto.pagina, [&] {
-    testo_pagina(lotto.html, testo_);
+    testo_pagina(lotto.html.vista(), testo_);
     std::int64_t token = taglia_token(testo_, argv_, chiavi_);
     token = filtra_parole_vuote(argv_, token, lotto.vuote->parole, chiavi_);
     confronta(argv_, token, visti_, chiavi_);
@@ -27,7 +27,7 @@ void Archiviatore::archivia_lotto(Lotto& lotto) {
   });
 }
 
-void Archiviatore::archivia(std::int64_t pagina, std::string& html, std::shared_ptr<const ParoleVuote> vuote) {
+void Archiviatore::archivia(std::int64_t pagina, SpazioAllineato& html, std::shared_ptr<const ParoleVuote> vuote) {
   consegna_.pagina = pagina;
   consegna_.html.swap(html);
   consegna_.vuote = std::move(vuote);

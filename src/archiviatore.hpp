@@ -21,6 +21,7 @@
 #include "coda_pagine.hpp"
 #include "insieme_parole.hpp"
 #include "libre.hpp"
+#include "spazio_allineato.hpp"
 
 class Archiviatore {
  public:
@@ -37,10 +38,11 @@ class Archiviatore {
 
   // Hands over page `pagina`: the bytes `html` the tokenizer read back from
   // the scratch file, and the stop words to remove from its words.
-  // Takes the text and gives back storage to reuse for the next one. Waits
-  // while too much is queued; rethrows a failure of the thread, memory that
-  // ran out there as MemoriaEsaurita at the page that was being filed.
-  void archivia(std::int64_t pagina, std::string& html, std::shared_ptr<const ParoleVuote> vuote);
+  // Takes the bytes and gives back storage to reuse for the next page's
+  // reading. Waits while too much is queued; rethrows a failure of the
+  // thread, memory that ran out there as MemoriaEsaurita at the page that
+  // was being filed.
+  void archivia(std::int64_t pagina, SpazioAllineato& html, std::shared_ptr<const ParoleVuote> vuote);
 
   // Waits until every page handed over is filed; rethrows a failure of the
   // thread, as archivia does.
@@ -49,7 +51,7 @@ class Archiviatore {
  private:
   struct Lotto {
     std::int64_t pagina = 0;
-    std::string html;
+    SpazioAllineato html;
     std::shared_ptr<const ParoleVuote> vuote;
   };
 

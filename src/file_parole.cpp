@@ -304,7 +304,6 @@ void testostringa(const std::string& file_name, std::string& pagina, const FileS
   lettore_pagine().libera_se_grande();
 }
 
-void leggi_pagina(const std::string& file_name, std::string& byte) {
-  byte.assign(leggi_o_arresta(file_name));
-  lettore_pagine().libera_se_grande();
+void leggi_pagina(const std::string& file_name, SpazioAllineato& byte) {
+  if (!leggi_intero(file_name, byte)) throw arresto_non_trovo(file_name);
 }

@@ -36,7 +36,7 @@ NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, 
   Dizionario dizionario;
   Archiviatore archiviatore(indice, opzioni.limiti, opzioni.esecuzione);
   std::string testo;
-  std::string html;
+  SpazioAllineato html;
   std::string buff;
   NomiIndicizzati nomi;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -83,13 +84,13 @@ Catene in_sequenza(const std::vector<Pagina>& pagine) {
 
 // Hands over every page, as the page loop does.
 void consegna(Archiviatore& archiviatore, const std::vector<Pagina>& pagine) {
-  std::string html;
+  SpazioAllineato html;
   for (std::size_t k = 0; k < pagine.size(); ++k) {
-    html = pagine[k].html;
+    html.assegna(pagine[k].html);
     archiviatore.archivia(static_cast<std::int64_t>(k + 1), html, pagine[k].vuote);
     // The page loop reads its next page into what came back, while the
     // archiver may still be filing the pages it holds.
-    html.assign(html.capacity(), '#');
+    if (html.capacity() > 0) std::memset(html.data(), '#', html.capacity());
   }
 }
 

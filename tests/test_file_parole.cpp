@@ -168,9 +168,10 @@ TEST_F(FileDiParole, WholeFileReadsAreByteExactAtEverySize) {
     for (char& c : byte) c = static_cast<char>(caso());
     scrivi("pagina.txt", byte);
     EXPECT_EQ(leggi_file("pagina.txt"), byte);
-    std::string letti = "avanzi di prima";
+    SpazioAllineato letti;
+    letti.assegna("avanzi di prima");
     leggi_pagina("pagina.txt", letti);
-    EXPECT_EQ(letti, byte);
+    EXPECT_EQ(letti.vista(), byte);
     std::string testo;
     testostringa("pagina.txt", testo);
     std::string atteso;
@@ -359,10 +360,14 @@ TEST_F(TestoPagina, APageThatCannotBeReadStopsTheRun) {
   scrivi("presente.txt", "parole");
   for (const std::string& nome : {"assente.txt"s, "cartella"s, "presente.txt\0altro"s}) {
     std::string pagina;
-    const auto arresto = arresto_di([&] { testostringa(nome, pagina); });
-    ASSERT_TRUE(arresto) << nome;
-    EXPECT_EQ(arresto->messaggio, "Non trovo il file " + nome + "\n");
-    EXPECT_EQ(arresto->seguito, Seguito::leggi_carattere);
+    SpazioAllineato byte;
+    for (const auto& leggi : {std::function<void()>([&] { testostringa(nome, pagina); }),
+                              std::function<void()>([&] { leggi_pagina(nome, byte); })}) {
+      const auto arresto = arresto_di(leggi);
+      ASSERT_TRUE(arresto) << nome;
+      EXPECT_EQ(arresto->messaggio, "Non trovo il file " + nome + "\n");
+      EXPECT_EQ(arresto->seguito, Seguito::leggi_carattere);
+    }
   }
 }
 
