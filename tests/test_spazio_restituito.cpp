@@ -115,7 +115,7 @@ TEST_F(SpazioRestituito, ArchiviatoreDopoUnaPaginaGrande) {
   const auto tenuti_dopo = [&](std::int64_t pagina, const std::string& file) {
     SpazioAllineato html;
     html.assegna(leggi_file(file).value_or(""));
-    archiviatore.archivia(pagina, html, vuote);
+    archiviatore.archivia(pagina, html, Contenuto::byte_letti, vuote);
     SpazioAllineato().swap(html);
     return byte_allocati();
   };
