@@ -7,12 +7,17 @@
 Archiviatore::Archiviatore(Indice& indice, LimitiCoda limiti, Esecuzione esecuzione)
     : indice_(indice), coda_(limiti, [this](Lotto& lotto) { archivia_lotto(lotto); }, esecuzione) {}
 
+std::string_view Archiviatore::testo_di(const Lotto& lotto) {
+  if (lotto.contenuto == Contenuto::testo_pagina) return lotto.html.vista();
+  testo_pagina(lotto.html.vista(), testo_);
+  return testo_;
+}
+
 void Archiviatore::archivia_lotto(Lotto& lotto) {
   // The page loop is pages ahead by the time a failure here reaches it:
   // memory that runs out names the page being filed.
   alla_pagina(lotto.pagina, [&] {
-    testo_pagina(lotto.html, testo_);
-    std::int64_t token = taglia_token(testo_, argv_, chiavi_);
+    std::int64_t token = taglia_token(testo_di(lotto), argv_, chiavi_);
     token = filtra_parole_vuote(argv_, token, lotto.vuote->parole, chiavi_);
     confronta(argv_, token, visti_, chiavi_);
     archivia_pagina(indice_, argv_, chiavi_, lotto.pagina);
@@ -27,9 +32,11 @@ void Archiviatore::archivia_lotto(Lotto& lotto) {
   });
 }
 
-void Archiviatore::archivia(std::int64_t pagina, std::string& html, std::shared_ptr<const ParoleVuote> vuote) {
+void Archiviatore::archivia(std::int64_t pagina, SpazioAllineato& html, Contenuto contenuto,
+                            std::shared_ptr<const ParoleVuote> vuote) {
   consegna_.pagina = pagina;
   consegna_.html.swap(html);
+  consegna_.contenuto = contenuto;
   consegna_.vuote = std::move(vuote);
   coda_.consegna(consegna_, consegna_.html.size());
   html.swap(consegna_.html);

@@ -17,10 +17,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "coda_pagine.hpp"
 #include "insieme_parole.hpp"
 #include "libre.hpp"
+#include "spazio_allineato.hpp"
+
+// What the bytes handed over are: bytes as read, made page text on the
+// thread; or page text already, the scratch file read back just as it was
+// written, which is cut as it is.
+enum class Contenuto { byte_letti, testo_pagina };
 
 class Archiviatore {
  public:
@@ -36,11 +43,14 @@ class Archiviatore {
   ~Archiviatore() = default;
 
   // Hands over page `pagina`: the bytes `html` the tokenizer read back from
-  // the scratch file, and the stop words to remove from its words.
-  // Takes the text and gives back storage to reuse for the next one. Waits
-  // while too much is queued; rethrows a failure of the thread, memory that
-  // ran out there as MemoriaEsaurita at the page that was being filed.
-  void archivia(std::int64_t pagina, std::string& html, std::shared_ptr<const ParoleVuote> vuote);
+  // the scratch file, what they are, and the stop words to remove from its
+  // words.
+  // Takes the bytes and gives back storage to reuse for the next page's
+  // reading. Waits while too much is queued; rethrows a failure of the
+  // thread, memory that ran out there as MemoriaEsaurita at the page that
+  // was being filed.
+  void archivia(std::int64_t pagina, SpazioAllineato& html, Contenuto contenuto,
+                std::shared_ptr<const ParoleVuote> vuote);
 
   // Waits until every page handed over is filed; rethrows a failure of the
   // thread, as archivia does.
@@ -49,11 +59,14 @@ class Archiviatore {
  private:
   struct Lotto {
     std::int64_t pagina = 0;
-    std::string html;
+    SpazioAllineato html;
+    Contenuto contenuto = Contenuto::byte_letti;
     std::shared_ptr<const ParoleVuote> vuote;
   };
 
   void archivia_lotto(Lotto& lotto);
+  // The page text of the lot: its bytes, or their page text in testo_.
+  std::string_view testo_di(const Lotto& lotto);
 
   Indice& indice_;
   // The thread's own: the page text, its word list with the words' keys,

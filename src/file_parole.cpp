@@ -8,6 +8,7 @@
 #include "arresto.hpp"
 #include "classi_byte.hpp"
 #include "file_piattaforma.hpp"
+#include "spazio_allineato.hpp"
 #include "spazio_riusato.hpp"
 
 namespace {
@@ -18,45 +19,54 @@ bool stesso_file(std::FILE* file, const StatoFile& altro) {
   return stato && stato->identita == altro.identita;
 }
 
+// The whole content of the file into `spazio`, whose storage is reused;
+// false when it cannot be opened or a read fails. The file that `svuotato`
+// describes, open elsewhere, reads as empty.
+bool leggi_intero(const std::string& file_name, SpazioAllineato& spazio,
+                  const std::optional<StatoFile>& svuotato = std::nullopt) {
+  FileAperto file = apri_in_lettura(file_name);
+  if (!file) return false;
+  // Unbuffered: each fread below is one read of the file straight into
+  // `spazio`.
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  constexpr std::size_t kMinimo = 64 * 1024;
+  spazio.imposta_dimensione(0);
+  for (;;) {
+    if (spazio.size() == spazio.capacity()) spazio.cresci(kMinimo);
+    const std::size_t usati = spazio.size();
+    const std::size_t chiesti = spazio.capacity() - usati;
+    const std::size_t letti = std::fread(spazio.data() + usati, 1, chiesti, file.get());
+    spazio.imposta_dimensione(usati + letti);
+    // fread reads until it has them all, so fewer bytes than asked
+    // mean the end of the file or an error: asking again would cost one
+    // more read call per file.
+    if (letti < chiesti) break;
+  }
+  if (std::ferror(file.get())) return false;
+  // Nothing writes to the scratch file while a page is read, so a file of
+  // another length is not it and costs no look.
+  if (svuotato && static_cast<std::int64_t>(spazio.size()) == svuotato->byte && stesso_file(file.get(), *svuotato)) {
+    spazio.imposta_dimensione(0);
+  }
+  return true;
+}
+
 // Reads whole files into one buffer that keeps its size from file to file,
 // unless the caller gives it back.
 class LettoreFile {
  public:
-  // The file that `svuotato` describes, open elsewhere, reads as empty.
   std::optional<std::string_view> leggi(const std::string& file_name,
                                         const std::optional<StatoFile>& svuotato = std::nullopt) {
-    FileAperto file = apri_in_lettura(file_name);
-    if (!file) return std::nullopt;
-    // Unbuffered: each fread below is one read of the file straight into
-    // our buffer.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    std::size_t usati = 0;
-    for (;;) {
-      if (usati == buffer_.size()) buffer_.resize(std::max<std::size_t>(kMinimo, buffer_.size() * 2));
-      const std::size_t chiesti = buffer_.size() - usati;
-      const std::size_t letti = std::fread(buffer_.data() + usati, 1, chiesti, file.get());
-      usati += letti;
-      // fread reads until it has them all, so fewer bytes than asked
-      // mean the end of the file or an error: asking again would cost one
-      // more read call per file.
-      if (letti < chiesti) break;
-    }
-    if (std::ferror(file.get())) return std::nullopt;
-    // Nothing writes to the scratch file while a page is read, so a file of
-    // another length is not it and costs no look.
-    if (svuotato && static_cast<std::int64_t>(usati) == svuotato->byte && stesso_file(file.get(), *svuotato)) {
-      return std::string_view();
-    }
-    return std::string_view(buffer_.data(), usati);
+    if (!leggi_intero(file_name, spazio_, svuotato)) return std::nullopt;
+    return spazio_.vista();
   }
 
   // Gives the buffer back if a very large file grew it; the view of the
   // last reading is then no longer valid.
-  void libera_se_grande() { ::libera_se_grande(buffer_, kTestoTenuto); }
+  void libera_se_grande() { ::libera_se_grande(spazio_, kTestoTenuto); }
 
  private:
-  static constexpr std::size_t kMinimo = 64 * 1024;
-  std::vector<char> buffer_;
+  SpazioAllineato spazio_;
 };
 
 #ifndef NDEBUG
@@ -271,10 +281,14 @@ void testo_pagina(std::string_view testo, std::string& pagina) {
 
 namespace {
 
+Arresto arresto_non_trovo(const std::string& file_name) {
+  return Arresto{"Non trovo il file " + file_name + "\n", Seguito::leggi_carattere};
+}
+
 std::string_view leggi_o_arresta(const std::string& file_name,
                                  const std::optional<StatoFile>& svuotato = std::nullopt) {
   const auto testo = lettore_pagine().leggi(file_name, svuotato);
-  if (!testo) throw Arresto{"Non trovo il file " + file_name + "\n", Seguito::leggi_carattere};
+  if (!testo) throw arresto_non_trovo(file_name);
   return *testo;
 }
 
@@ -290,7 +304,6 @@ void testostringa(const std::string& file_name, std::string& pagina, const FileS
   lettore_pagine().libera_se_grande();
 }
 
-void leggi_pagina(const std::string& file_name, std::string& byte) {
-  byte.assign(leggi_o_arresta(file_name));
-  lettore_pagine().libera_se_grande();
+void leggi_pagina(const std::string& file_name, SpazioAllineato& byte) {
+  if (!leggi_intero(file_name, byte)) throw arresto_non_trovo(file_name);
 }

@@ -11,8 +11,8 @@
 // scratch file holds exactly the page text of the page being indexed; the
 // tokenizer reads it back and cuts it at the delimiter set.
 //
-// Hidden state: n_parole, ContaParole, testostringa and leggi_pagina read
-// through one buffer for the whole process (lettore_pagine() in
+// Hidden state: n_parole, ContaParole and testostringa read through one
+// page-aligned buffer for the whole process (lettore_pagine() in
 // file_parole.cpp), which keeps its size from file to file up to 1 MiB and
 // is given back after a larger file (spazio_riusato.hpp). They are for one
 // thread only, the first to call one of them: the page loop's (asserted).
@@ -32,6 +32,7 @@
 
 #include "file_piattaforma.hpp"
 #include "lettura_cache.hpp"
+#include "spazio_allineato.hpp"
 
 // The byte classes: white space, and the tokenizer's delimiters.
 bool is_white_space(unsigned char byte);
@@ -148,5 +149,7 @@ void testostringa(const std::string& file_name, std::string& pagina);
 void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito);
 
 // The bytes of the file into `byte`, whose storage is reused: testostringa
-// without the page text. Throws as testostringa does.
-void leggi_pagina(const std::string& file_name, std::string& byte);
+// without the page text, read straight into the caller's storage, which
+// may then be handed to another thread with no copy. Throws as testostringa
+// does.
+void leggi_pagina(const std::string& file_name, SpazioAllineato& byte);

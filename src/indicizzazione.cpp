@@ -36,7 +36,7 @@ NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, 
   Dizionario dizionario;
   Archiviatore archiviatore(indice, opzioni.limiti, opzioni.esecuzione);
   std::string testo;
-  std::string html;
+  SpazioAllineato html;
   std::string buff;
   NomiIndicizzati nomi;
 
@@ -47,14 +47,17 @@ NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, 
     // At the end of the list the name stays the previous one.
     if (elenco.leggi(buff) == LettoreParole::Esito::errore) throw elenco_mancante;
     scrivi_sito(buff, testo);
-    // Its text is in the scratch file now: storage grown by a very large
-    // page goes back.
-    libera_se_grande(testo, kTestoTenuto);
     // The tokenizer reads the scratch file back and the stop-word filter
     // takes the dictionary's words here, in the loop's order; cutting,
     // filtering and filing go on on the archiver's thread.
     leggi_pagina(kSito, html);
-    archiviatore.archivia(contatore, html, dizionario.attuali());
+    // Read back as it was written, it is page text already and the archiver
+    // cuts it as it is; changed under us, or a device, it is made page text
+    // there.
+    const Contenuto contenuto = html.vista() == testo ? Contenuto::testo_pagina : Contenuto::byte_letti;
+    // Storage grown by a very large page goes back.
+    libera_se_grande(testo, kTestoTenuto);
+    archiviatore.archivia(contatore, html, contenuto, dizionario.attuali());
     nomi.push_back(buff);
     if (avanzamento) avanzamento(contatore, pagine);
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -81,25 +82,47 @@ Catene in_sequenza(const std::vector<Pagina>& pagine) {
   return catene(indice);
 }
 
+// How the page loop hands a page over: its bytes as read back, or its page
+// text flagged as such (the scratch file read back as written), or one and
+// the other in turn.
+enum class Modo { byte_letti, testo_pagina, alterni };
+constexpr Modo kModi[] = {Modo::byte_letti, Modo::testo_pagina, Modo::alterni};
+const char* nome_di(Modo modo) {
+  switch (modo) {
+    case Modo::byte_letti: return "bytes as read";
+    case Modo::testo_pagina: return "page text";
+    case Modo::alterni: return "in turn";
+  }
+  return "";
+}
+
 // Hands over every page, as the page loop does.
-void consegna(Archiviatore& archiviatore, const std::vector<Pagina>& pagine) {
-  std::string html;
+void consegna(Archiviatore& archiviatore, const std::vector<Pagina>& pagine, Modo modo = Modo::byte_letti) {
+  SpazioAllineato html;
+  std::string testo;
   for (std::size_t k = 0; k < pagine.size(); ++k) {
-    html = pagine[k].html;
-    archiviatore.archivia(static_cast<std::int64_t>(k + 1), html, pagine[k].vuote);
+    const bool come_testo = modo == Modo::testo_pagina || (modo == Modo::alterni && k % 2 == 1);
+    if (come_testo) {
+      testo_pagina(pagine[k].html, testo);
+      html.assegna(testo);
+    } else {
+      html.assegna(pagine[k].html);
+    }
+    archiviatore.archivia(static_cast<std::int64_t>(k + 1), html,
+                          come_testo ? Contenuto::testo_pagina : Contenuto::byte_letti, pagine[k].vuote);
     // The page loop reads its next page into what came back, while the
     // archiver may still be filing the pages it holds.
-    html.assign(html.capacity(), '#');
+    if (html.capacity() > 0) std::memset(html.data(), '#', html.capacity());
   }
 }
 
 // The thread and the page loop wait on each other: under a watchdog.
 Catene dall_archiviatore(const std::vector<Pagina>& pagine, LimitiCoda limiti = Archiviatore::kLimiti,
-                         Esecuzione esecuzione = Esecuzione::thread_proprio) {
+                         Esecuzione esecuzione = Esecuzione::thread_proprio, Modo modo = Modo::byte_letti) {
   Indice indice;
   sorveglianza::sorvegliato([&] {
     Archiviatore archiviatore(indice, limiti, esecuzione);
-    consegna(archiviatore, pagine);
+    consegna(archiviatore, pagine, modo);
     archiviatore.concludi();
   });
   return catene(indice);
@@ -111,16 +134,46 @@ TEST(Archiviatore, BuildsTheIndexOneThreadBuilds) {
     std::size_t pagine;
     std::size_t parole;
   };
-  // From fewer pages than the queue holds to many times its length; pages
-  // of one or two words have texts short enough to live inside the string
-  // object, which moves them when it is handed over.
+  // From fewer pages than the queue holds to many times its length, down
+  // to pages of one or two words.
   const Caso casi[] = {{"nessuna", 0, 0},     {"una", 1, 50},     {"poche", 5, 300},
                        {"molte", 500, 200}, {"corte", 40, 1}, {"cortissime", 40, 2}};
   for (const Caso& caso : casi) {
     SCOPED_TRACE(caso.nome);
-    const auto pagine = pagine_casuali(7, caso.pagine, caso.parole);
-    EXPECT_EQ(dall_archiviatore(pagine), in_sequenza(pagine));
+    auto pagine = pagine_casuali(7, caso.pagine, caso.parole);
+    // Bytes that are not page text yet: runs of white space of every kind.
+    for (std::size_t k = 0; k < pagine.size(); k += 3) pagine[k].html = "\t\r\n  " + pagine[k].html + "\f\v";
+    const Catene attese = in_sequenza(pagine);
+    for (const Modo modo : kModi) {
+      SCOPED_TRACE(nome_di(modo));
+      EXPECT_EQ(dall_archiviatore(pagine, Archiviatore::kLimiti, Esecuzione::thread_proprio, modo), attese);
+    }
   }
+}
+
+// Flagged as page text, the bytes are cut as they are: the first token runs
+// up to the first blank, so a tab inside it stays in the word; handed over
+// as read, the same bytes are made page text first.
+TEST(Archiviatore, APageFlaggedAsPageTextIsCutAsItIs) {
+  const auto vuote = vuote_di({});
+  const auto nodi = [&](Contenuto contenuto) {
+    Indice indice;
+    sorveglianza::sorvegliato([&] {
+      Archiviatore archiviatore(indice);
+      SpazioAllineato html;
+      html.assegna("alfa\tbeta gamma ");
+      archiviatore.archivia(1, html, contenuto, vuote);
+      archiviatore.concludi();
+    });
+    std::vector<std::string> parole;
+    for (const auto& catena : catene(indice)) {
+      for (const auto& nodo : catena) parole.push_back(nodo.second);
+    }
+    std::sort(parole.begin(), parole.end());
+    return parole;
+  };
+  EXPECT_EQ(nodi(Contenuto::testo_pagina), (std::vector<std::string>{"alfa\tbeta", "gamma"}));
+  EXPECT_EQ(nodi(Contenuto::byte_letti), (std::vector<std::string>{"alfa", "beta", "gamma"}));
 }
 
 TEST(Archiviatore, EachPageLosesTheStopWordsItWasHandedWith) {

@@ -4,7 +4,9 @@
 // scratch file's writer.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,8 @@
 
 #include "aiuti_unita.hpp"
 #include "libre.hpp"
+#include "spazio_allineato.hpp"
+#include "spazio_riusato.hpp"
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
@@ -149,6 +153,88 @@ TEST_F(FileDiParole, LongFilesAgreeWithTheWordRule) {
   }
 }
 
+// Whole-file reads of every size around the reader's growth steps (64 KiB,
+// then doubling) and the 4 KiB page size, after a larger file and before
+// it: each gives exactly the file's bytes, whatever the reader held before.
+TEST_F(FileDiParole, WholeFileReadsAreByteExactAtEverySize) {
+  constexpr std::size_t kBuffer = 64 * 1024;
+  const std::size_t misure[] = {0,           1,           4095,        4096,        4097,
+                                kBuffer - 1, kBuffer,     kBuffer + 1, 2 * kBuffer, 4 * kBuffer + 4093,
+                                3,           kBuffer + 1, 0};
+  std::mt19937 caso(11);
+  for (const std::size_t misura : misure) {
+    SCOPED_TRACE("size " + std::to_string(misura));
+    std::string byte(misura, '\0');
+    for (char& c : byte) c = static_cast<char>(caso());
+    scrivi("pagina.txt", byte);
+    EXPECT_EQ(leggi_file("pagina.txt"), byte);
+    SpazioAllineato letti;
+    letti.assegna("avanzi di prima");
+    leggi_pagina("pagina.txt", letti);
+    EXPECT_EQ(letti.vista(), byte);
+    std::string testo;
+    testostringa("pagina.txt", testo);
+    std::string atteso;
+    testo_pagina(byte, atteso);
+    EXPECT_EQ(testo, atteso);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// SpazioAllineato
+// ---------------------------------------------------------------------------
+
+bool allineato(const SpazioAllineato& spazio) {
+  return reinterpret_cast<std::uintptr_t>(spazio.data()) % SpazioAllineato::kPagina == 0;
+}
+
+TEST(SpazioAllineato, StaysPageAlignedAndKeepsItsBytesAsItGrows) {
+  SpazioAllineato spazio;
+  EXPECT_EQ(spazio.capacity(), 0u);
+  spazio.cresci(100);
+  ASSERT_TRUE(allineato(spazio));
+  ASSERT_GE(spazio.capacity(), 100u);
+  std::string attesi;
+  for (std::size_t i = 0; i < spazio.capacity(); ++i) attesi += static_cast<char>('a' + i % 26);
+  std::memcpy(spazio.data(), attesi.data(), attesi.size());
+  spazio.imposta_dimensione(attesi.size());
+  for (int volta = 0; volta < 5; ++volta) {
+    const std::size_t prima = spazio.capacity();
+    spazio.cresci(1);
+    EXPECT_EQ(spazio.capacity(), 2 * prima);  // doubled, not by the minimum
+    EXPECT_TRUE(allineato(spazio));
+    EXPECT_EQ(spazio.vista(), attesi);
+  }
+  // The bytes in use never pass the capacity.
+  spazio.imposta_dimensione(spazio.capacity() + 1);
+  EXPECT_EQ(spazio.size(), spazio.capacity());
+}
+
+TEST(SpazioAllineato, AssignsSwapsAndMoves) {
+  SpazioAllineato a;
+  a.assegna("pagina uno");
+  EXPECT_EQ(a.vista(), "pagina uno");
+  a.assegna("");
+  EXPECT_EQ(a.vista(), "");
+  const std::string lunga(70000, 'x');
+  SpazioAllineato b;
+  b.assegna(lunga);
+  EXPECT_TRUE(allineato(b));
+  a.assegna("corta");
+  swap(a, b);
+  EXPECT_EQ(a.vista(), lunga);
+  EXPECT_EQ(b.vista(), "corta");
+  SpazioAllineato c(std::move(a));
+  EXPECT_EQ(c.vista(), lunga);
+  EXPECT_EQ(a.capacity(), 0u);
+  b = std::move(c);
+  EXPECT_EQ(b.vista(), lunga);
+  // Given back as any reused buffer is, past its bound.
+  libera_se_grande(b, 1024);
+  EXPECT_EQ(b.capacity(), 0u);
+  EXPECT_EQ(b.vista(), "");
+}
+
 // ---------------------------------------------------------------------------
 // LettoreParole
 // ---------------------------------------------------------------------------
@@ -274,10 +360,14 @@ TEST_F(TestoPagina, APageThatCannotBeReadStopsTheRun) {
   scrivi("presente.txt", "parole");
   for (const std::string& nome : {"assente.txt"s, "cartella"s, "presente.txt\0altro"s}) {
     std::string pagina;
-    const auto arresto = arresto_di([&] { testostringa(nome, pagina); });
-    ASSERT_TRUE(arresto) << nome;
-    EXPECT_EQ(arresto->messaggio, "Non trovo il file " + nome + "\n");
-    EXPECT_EQ(arresto->seguito, Seguito::leggi_carattere);
+    SpazioAllineato byte;
+    for (const auto& leggi : {std::function<void()>([&] { testostringa(nome, pagina); }),
+                              std::function<void()>([&] { leggi_pagina(nome, byte); })}) {
+      const auto arresto = arresto_di(leggi);
+      ASSERT_TRUE(arresto) << nome;
+      EXPECT_EQ(arresto->messaggio, "Non trovo il file " + nome + "\n");
+      EXPECT_EQ(arresto->seguito, Seguito::leggi_carattere);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -209,5 +210,21 @@ TEST_F(Indicizzazione, APageThatIsTheScratchFileFilesNothing) {
   scrivi("vuota.txt", "");
   EXPECT_EQ(costruzione.catene, con_le_routine({"a.txt", "vuota.txt", "b.txt", "vuota.txt"}));
 }
+
+#ifndef _WIN32
+// A scratch file that does not read back what was written (here a device,
+// which takes the text and reads as empty) is indexed as it reads back,
+// as the named routines do; the pages before and after it are indexed
+// from their page text as usual.
+TEST_F(Indicizzazione, AScratchFileThatReadsBackOtherwiseIsIndexedAsReadBack) {
+  const std::vector<std::string> nomi = scrivi_pagine(3, 6, 40);
+  std::filesystem::create_symlink("/dev/null", kSito);
+  const Catene attese = con_le_routine(nomi);
+  EXPECT_EQ(costruisci().catene, attese);
+  std::filesystem::remove(kSito);
+  EXPECT_EQ(costruisci().catene, con_le_routine(nomi));
+  EXPECT_NE(con_le_routine(nomi), attese);  // the device made a difference
+}
+#endif
 
 }  // namespace

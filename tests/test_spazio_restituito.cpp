@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lettori, DopoUnaPaginaGrande,
     testing::Values(CasoSpazio{"leggi_pagina",
                                [](const std::string& file) {
-                                 std::string byte;
+                                 SpazioAllineato byte;
                                  leggi_pagina(file, byte);
                                }},
                     CasoSpazio{"testostringa",
@@ -113,9 +113,10 @@ TEST_F(SpazioRestituito, ArchiviatoreDopoUnaPaginaGrande) {
   const auto vuote = std::make_shared<const ParoleVuote>(std::string("il\n"));
   // What it holds after a page once the storage it gives back is dropped.
   const auto tenuti_dopo = [&](std::int64_t pagina, const std::string& file) {
-    std::string html = leggi_file(file).value_or("");
-    archiviatore.archivia(pagina, html, vuote);
-    std::string().swap(html);
+    SpazioAllineato html;
+    html.assegna(leggi_file(file).value_or(""));
+    archiviatore.archivia(pagina, html, Contenuto::byte_letti, vuote);
+    SpazioAllineato().swap(html);
     return byte_allocati();
   };
   const std::string piccola = pagina("piccola.txt", 4096);
