@@ -67,4 +67,14 @@ ListaDiProva::ListaDiProva(std::vector<std::string> parole_iniziali) : parole(st
   chiavi = chiavi_di(lista, num());
 }
 
+Catene catene(const Indice& indice) {
+  Catene tutte(kSecchi);
+  for (std::size_t b = 0; b < kSecchi; ++b) {
+    for (const elemento* p = indice.lista[b]; p != nullptr; p = p->pun) {
+      tutte[b].emplace_back(p->inf, std::string(parola_di(*p)));
+    }
+  }
+  return tutte;
+}
+
 }  // namespace aiuti

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "libre.hpp"
@@ -64,6 +65,10 @@ struct ListaDiProva {
 inline const std::string kBianchi = " \t\n\v\f\r";
 // The tokenizer's delimiter set, 19 bytes.
 inline const std::string kDelimitatori = " .,;:?()!'\xBB\xAB_-^\"=+\x92";
+
+// Every chain of the index, node by node: page number and word.
+using Catene = std::vector<std::vector<std::pair<std::int64_t, std::string>>>;
+Catene catene(const Indice& indice);
 
 // The example page: a file and its 28-byte page text.
 inline const std::string kEsempio = "Ciao, mondo!\nL'acqua  calda.\n";

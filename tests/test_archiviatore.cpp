@@ -12,11 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "aiuti_unita.hpp"
 #include "archiviatore.hpp"
 #include "libre.hpp"
 #include "sorveglianza.hpp"
 
 namespace {
+
+using aiuti::Catene;
+using aiuti::catene;
 
 // A page text of `parole` words drawn from a small vocabulary, so that
 // pages repeat words and hold stop words; one word in three is long.
@@ -49,18 +53,6 @@ std::vector<Pagina> pagine_casuali(unsigned seme, std::size_t quante, std::size_
   return pagine;
 }
 
-// Every chain, node by node: page number and word.
-using Catene = std::vector<std::vector<std::pair<std::int64_t, std::string>>>;
-
-Catene catene(const Indice& indice) {
-  Catene tutte(kSecchi);
-  for (std::size_t b = 0; b < kSecchi; ++b) {
-    for (const elemento* p = indice.lista[b]; p != nullptr; p = p->pun) {
-      tutte[b].emplace_back(p->inf, std::string(parola_di(*p)));
-    }
-  }
-  return tutte;
-}
 
 // The index one thread builds from the same pages.
 Catene in_sequenza(const std::vector<Pagina>& pagine) {

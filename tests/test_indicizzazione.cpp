@@ -23,18 +23,6 @@ namespace {
 using namespace aiuti;
 using namespace std::string_literals;
 
-// Every chain, node by node: page number and word.
-using Catene = std::vector<std::vector<std::pair<std::int64_t, std::string>>>;
-
-Catene catene(const Indice& indice) {
-  Catene tutte(kSecchi);
-  for (std::size_t b = 0; b < kSecchi; ++b) {
-    for (const elemento* p = indice.lista[b]; p != nullptr; p = p->pun) {
-      tutte[b].emplace_back(p->inf, std::string(parola_di(*p)));
-    }
-  }
-  return tutte;
-}
 
 // The index of the pages named `nomi`, in order, by the named routines on
 // one thread, through the same files.
