@@ -77,28 +77,22 @@ void riporta(benchmark::State& state, std::size_t pagine_per_giro) {
       benchmark::Counter(token, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void TestoPagina(benchmark::State& state) {
-  const Corpus& c = corpus();
+// The page-text pass over every text of `testi`.
+void passa_testo_pagina(benchmark::State& state, const std::vector<std::string>& testi) {
   std::string html;
   for (auto _ : state) {
-    for (const std::string& pagina : c.pagine) testo_pagina(pagina, html);
+    for (const std::string& testo : testi) testo_pagina(testo, html);
     benchmark::DoNotOptimize(html.data());
   }
   riporta(state, kPagine);
 }
+
+void TestoPagina(benchmark::State& state) { passa_testo_pagina(state, corpus().pagine); }
 BENCHMARK(TestoPagina);
 
 // The same pass over bytes that are page text already, as the scratch
 // file's are when read back.
-void TestoPaginaRiletto(benchmark::State& state) {
-  const Corpus& c = corpus();
-  std::string html;
-  for (auto _ : state) {
-    for (const std::string& testo : c.testi) testo_pagina(testo, html);
-    benchmark::DoNotOptimize(html.data());
-  }
-  riporta(state, kPagine);
-}
+void TestoPaginaRiletto(benchmark::State& state) { passa_testo_pagina(state, corpus().testi); }
 BENCHMARK(TestoPaginaRiletto);
 
 // The bytes read back copied out of the reader's buffer into storage of

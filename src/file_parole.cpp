@@ -285,23 +285,27 @@ Arresto arresto_non_trovo(const std::string& file_name) {
   return Arresto{"Non trovo il file " + file_name + "\n", Seguito::leggi_carattere};
 }
 
-std::string_view leggi_o_arresta(const std::string& file_name,
-                                 const std::optional<StatoFile>& svuotato = std::nullopt) {
+std::string_view leggi_o_arresta(const std::string& file_name, const std::optional<StatoFile>& svuotato) {
   const auto testo = lettore_pagine().leggi(file_name, svuotato);
   if (!testo) throw arresto_non_trovo(file_name);
   return *testo;
 }
 
-}  // namespace
-
-void testostringa(const std::string& file_name, std::string& pagina) {
-  testo_pagina(leggi_o_arresta(file_name), pagina);
+// The page text of the file; the file that `svuotato` describes reads as
+// empty.
+void testo_pagina_di(const std::string& file_name, std::string& pagina, const std::optional<StatoFile>& svuotato) {
+  testo_pagina(leggi_o_arresta(file_name, svuotato), pagina);
   lettore_pagine().libera_se_grande();
 }
 
+}  // namespace
+
+void testostringa(const std::string& file_name, std::string& pagina) {
+  testo_pagina_di(file_name, pagina, std::nullopt);
+}
+
 void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito) {
-  testo_pagina(leggi_o_arresta(file_name, sito.stato()), pagina);
-  lettore_pagine().libera_se_grande();
+  testo_pagina_di(file_name, pagina, sito.stato());
 }
 
 void leggi_pagina(const std::string& file_name, SpazioAllineato& byte) {
