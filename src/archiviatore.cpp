@@ -5,41 +5,67 @@
 #include "spazio_riusato.hpp"
 
 Archiviatore::Archiviatore(Indice& indice, LimitiCoda limiti, Esecuzione esecuzione)
-    : indice_(indice), coda_(limiti, [this](Lotto& lotto) { archivia_lotto(lotto); }, esecuzione) {}
+    : indice_(indice),
+      archivio_(limiti, [this](Posto& lotto) { archivia_lotto(*lotto); }, esecuzione),
+      taglio_(
+          limiti,
+          [this](Posto& lotto) {
+            taglia_lotto(*lotto);
+            // The filer's failure comes out here, already named after its
+            // page; the place gets back a filed lot, or none.
+            const std::size_t byte = peso(*lotto);
+            archivio_.consegna(lotto, byte);
+          },
+          esecuzione) {}
 
-std::string_view Archiviatore::testo_di(const Lotto& lotto) {
-  if (lotto.contenuto == Contenuto::testo_pagina) return lotto.html.vista();
-  testo_pagina(lotto.html.vista(), testo_);
-  return testo_;
+std::size_t Archiviatore::peso(const Lotto& lotto) {
+  return lotto.html.size() + lotto.testo.size() +
+         lotto.argv.size() * (sizeof(std::string_view) + sizeof(std::uint64_t));
 }
 
-void Archiviatore::archivia_lotto(Lotto& lotto) {
+void Archiviatore::taglia_lotto(Lotto& lotto) {
   // The page loop is pages ahead by the time a failure here reaches it:
-  // memory that runs out names the page being filed.
+  // memory that runs out names the page being cut.
   alla_pagina(lotto.pagina, [&] {
-    std::int64_t token = taglia_token(testo_di(lotto), argv_, chiavi_);
-    token = filtra_parole_vuote(argv_, token, lotto.vuote->parole, chiavi_);
-    confronta(argv_, token, visti_, chiavi_);
-    archivia_pagina(indice_, argv_, chiavi_, lotto.pagina);
+    std::string_view testo = lotto.html.vista();
+    if (lotto.contenuto == Contenuto::byte_letti) {
+      testo_pagina(testo, lotto.testo);
+      testo = lotto.testo;
+    }
+    std::int64_t token = taglia_token(testo, lotto.argv, lotto.chiavi);
+    token = filtra_parole_vuote(lotto.argv, token, lotto.vuote->parole, lotto.chiavi);
+    confronta(lotto.argv, token, visti_, lotto.chiavi);
     // A dictionary read again since is given back once no page needs it.
     lotto.vuote.reset();
-    libera_se_grande(lotto.html, kTestoTenuto);
-    libera_se_grande(testo_, kTestoTenuto);
-    libera_se_grande(argv_, kVociTenute);
-    libera_se_grande(chiavi_, kVociTenute);
     // The duplicate filter's table, made room in for every word of the page.
     if (visti_.celle() > 4 * kVociTenute) visti_ = InsiemeParole();
   });
 }
 
-void Archiviatore::archivia(std::int64_t pagina, SpazioAllineato& html, Contenuto contenuto,
-                            std::shared_ptr<const ParoleVuote> vuote) {
-  consegna_.pagina = pagina;
-  consegna_.html.swap(html);
-  consegna_.contenuto = contenuto;
-  consegna_.vuote = std::move(vuote);
-  coda_.consegna(consegna_, consegna_.html.size());
-  html.swap(consegna_.html);
+void Archiviatore::archivia_lotto(Lotto& lotto) {
+  alla_pagina(lotto.pagina, [&] {
+    archivia_pagina(indice_, lotto.argv, lotto.chiavi, lotto.pagina);
+    // Storage grown by a very large page goes back.
+    libera_se_grande(lotto.html, kTestoTenuto);
+    libera_se_grande(lotto.testo, kTestoTenuto);
+    libera_se_grande(lotto.argv, kVociTenute);
+    libera_se_grande(lotto.chiavi, kVociTenute);
+  });
 }
 
-void Archiviatore::concludi() { coda_.concludi(); }
+void Archiviatore::archivia(std::int64_t pagina, SpazioAllineato& html, Contenuto contenuto,
+                            std::shared_ptr<const ParoleVuote> vuote) {
+  if (!consegna_) consegna_ = std::make_unique<Lotto>();
+  consegna_->pagina = pagina;
+  consegna_->html.swap(html);
+  consegna_->contenuto = contenuto;
+  consegna_->vuote = std::move(vuote);
+  const std::size_t byte = consegna_->html.size();
+  taglio_.consegna(consegna_, byte);
+  if (consegna_) html.swap(consegna_->html);
+}
+
+void Archiviatore::concludi() {
+  taglio_.concludi();
+  archivio_.concludi();
+}

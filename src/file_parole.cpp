@@ -1,7 +1,9 @@
 #include "file_parole.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -233,8 +235,9 @@ std::optional<std::vector<std::string>> parole_file(const std::string& file_name
 
 void testo_pagina(std::string_view testo, std::string& pagina) {
   // Every word but the last is followed by at least one white-space byte,
-  // so the page text is at most one byte longer than the file.
-  pagina.resize(testo.size() + 1);
+  // so the page text is at most one byte longer than the file; the eight-
+  // byte stores below may write up to eight bytes past the file's length.
+  pagina.resize(testo.size() + 8);
   char* const inizio = pagina.data();
   char* scritto = inizio;
   // One pass with no branch on the bytes (a branch at every word's end
@@ -249,29 +252,53 @@ void testo_pagina(std::string_view testo, std::string& pagina) {
     scritto += 1u - (s & spazio_prima);
     spazio_prima = s;
   };
-  // Most runs of eight bytes need no change: no white space but single
-  // blanks, none of them after white space. Those are copied whole.
+  // Eight bytes at a time, with no branch on the bytes: each white-space
+  // byte is made a blank, and the blanks that follow white space (the
+  // byte before, or the run before) are dropped. Most runs of eight bytes
+  // drop none and are written whole.
   constexpr std::uint64_t kUno = 0x0101010101010101ULL;
   constexpr std::uint64_t kBassi = 0x7f * kUno;
   constexpr std::uint64_t kAlti = 0x80 * kUno;
+  constexpr std::uint64_t kBlank = 0x20 * kUno;
   const char* p = testo.data();
   const char* const fine = p + testo.size();
   for (; fine - p >= 8; p += 8) {
     std::uint64_t x;
     std::memcpy(&x, p, 8);
-    const std::uint64_t b = x ^ (0x20 * kUno);
+    // Exact byte by byte: no sum below carries into the next byte.
+    const std::uint64_t b = x ^ kBlank;
     const std::uint64_t blank = ~(((b & kBassi) + kBassi) | b | kBassi);  // top bit of every blank
     // Top bit of every byte from 9 to 13: tab, line feed, vertical tab,
     // form feed, carriage return.
     const std::uint64_t bassi = x & kBassi;
     const std::uint64_t altri = ((127 + 14) * kUno - bassi) & ~x & (bassi + (127 - 8) * kUno) & kAlti;
-    const std::uint64_t doppi = blank & ((blank << 8) | (spazio_prima != 0 ? 0x80u : 0u));
-    if ((altri | doppi) == 0) {
-      std::memcpy(scritto, p, 8);
+    const std::uint64_t bianchi = blank | altri;
+    std::uint64_t doppi = bianchi & ((bianchi << 8) | (std::uint64_t{spazio_prima} << 7));
+    const std::uint64_t come_blank = (altri >> 7) * 0xff;
+    const std::uint64_t y = x ^ ((x ^ kBlank) & come_blank);
+    spazio_prima = static_cast<unsigned>(bianchi >> 63);
+    if (doppi == 0) {
+      std::memcpy(scritto, &y, 8);
       scritto += 8;
-      spazio_prima = static_cast<unsigned>(blank >> 63);
-    } else {
-      for (int k = 0; k < 8; ++k) passo(p[k]);
+      continue;
+    }
+    // The bytes between the dropped ones, each run written as eight bytes
+    // from its start: what lies past its end is written over next. The
+    // output never runs ahead of the input, so a store begins at most seven
+    // bytes past this run of eight and ends within the room made above.
+    unsigned da = 0;
+    do {
+      const unsigned a = static_cast<unsigned>(std::countr_zero(doppi)) >> 3;
+      const std::uint64_t pezzo = y >> (8 * da);
+      std::memcpy(scritto, &pezzo, 8);
+      scritto += a - da;
+      da = a + 1;
+      doppi &= doppi - 1;
+    } while (doppi != 0);
+    if (da < 8) {
+      const std::uint64_t pezzo = y >> (8 * da);
+      std::memcpy(scritto, &pezzo, 8);
+      scritto += 8 - da;
     }
   }
   for (; p < fine; ++p) passo(*p);

@@ -213,21 +213,28 @@ TEST(Archiviatore, PagesOverTheQueuesByteBoundPassOneAtATime) {
 }
 
 TEST(Archiviatore, StoppingBeforeTheEndKeepsTheIndexOfTheFirstPages) {
-  auto pagine = pagine_casuali(5, 200, 300);
-  Indice indice;
-  sorveglianza::sorvegliato([&] {
-    Archiviatore archiviatore(indice);
-    consegna(archiviatore, pagine);
-    // Leaving the scope without concludi, as the page loop does when a
-    // failure ends the run: the thread stops and the rest is dropped.
-  });
-  // What was filed is the index of the first pages, whole pages only.
-  std::int64_t ultima = 0;
-  for (const auto& catena : catene(indice)) {
-    for (const auto& nodo : catena) ultima = std::max(ultima, nodo.first);
+  const auto tutte = pagine_casuali(5, 200, 300);
+  // With the program's bounds, and with bounds so small that the cutter is
+  // mostly waiting on the filer's queue when the stop comes.
+  const LimitiCoda casi[] = {Archiviatore::kLimiti, {1, 0}, {2, 64}};
+  for (const LimitiCoda& limiti : casi) {
+    SCOPED_TRACE(std::to_string(limiti.posti) + " places, " + std::to_string(limiti.byte) + " bytes");
+    auto pagine = tutte;
+    Indice indice;
+    sorveglianza::sorvegliato([&] {
+      Archiviatore archiviatore(indice, limiti);
+      consegna(archiviatore, pagine);
+      // Leaving the scope without concludi, as the page loop does when a
+      // failure ends the run: both threads stop and the rest is dropped.
+    });
+    // What was filed is the index of the first pages, whole pages only.
+    std::int64_t ultima = 0;
+    for (const auto& catena : catene(indice)) {
+      for (const auto& nodo : catena) ultima = std::max(ultima, nodo.first);
+    }
+    pagine.resize(static_cast<std::size_t>(ultima));
+    EXPECT_EQ(catene(indice), in_sequenza(pagine));
   }
-  pagine.resize(static_cast<std::size_t>(ultima));
-  EXPECT_EQ(catene(indice), in_sequenza(pagine));
 }
 
 }  // namespace

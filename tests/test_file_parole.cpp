@@ -19,6 +19,7 @@
 
 #include "aiuti_unita.hpp"
 #include "libre.hpp"
+#include "modello.hpp"
 #include "spazio_allineato.hpp"
 #include "spazio_riusato.hpp"
 
@@ -352,6 +353,32 @@ TEST_F(TestoPagina, IsTheWordsEachFollowedByOneBlank) {
     pagina.assign(300, '#');
     testostringa("pagina.txt", pagina);
     EXPECT_EQ(pagina, caso.pagina) << caso.file;
+  }
+}
+
+// The page text is written eight bytes at a time, with runs of white space
+// cut out within a run of eight and across two: every text of ten bytes
+// over a word byte, a blank and a carriage return, then random texts over
+// every kind of byte, each against the plain model: the first in one
+// storage reused from text to text, the others each in new storage, so
+// that a write past the page text's room meets the end of its allocation.
+TEST(TestoPaginaModello, MatchesThePlainModelOnEveryText) {
+  std::string pagina;
+  std::string testo(10, ' ');
+  const char tre[] = {'a', ' ', '\r'};
+  for (int n = 0; n < 59049; ++n) {
+    for (int k = 0, resto = n; k < 10; ++k, resto /= 3) testo[static_cast<std::size_t>(k)] = tre[resto % 3];
+    testo_pagina(testo, pagina);
+    ASSERT_EQ(pagina, modello::testo_pagina(testo)) << testo;
+  }
+  const std::string alfabeto = " \t\n\v\f\r  ab\0\x89\x8a\x8d\xa0\xe0\x1f\x0e\x08"s;
+  std::mt19937 caso(7);
+  for (int n = 0; n < 20000; ++n) {
+    testo.resize(caso() % 100);
+    for (char& c : testo) c = alfabeto[caso() % alfabeto.size()];
+    std::string nuova;
+    testo_pagina(testo, nuova);
+    ASSERT_EQ(nuova, modello::testo_pagina(testo)) << testo;
   }
 }
 

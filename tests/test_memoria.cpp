@@ -102,23 +102,25 @@ TEST(LimiteIndirizzi, PaginaTroppoGrande) {
   EXPECT_TRUE(esito.uscito && esito.stato == 1) << descrivi(esito);
 }
 
-// Whether the process has one thread left, waited for up to `limite`.
-bool resta_un_thread(pid_t pid, std::chrono::milliseconds limite) {
+// Whether the process is down to `thread` threads, waited for up to
+// `limite`.
+bool restano_thread(pid_t pid, long thread, std::chrono::milliseconds limite) {
   const auto scadenza = std::chrono::steady_clock::now() + limite;
   const std::filesystem::path task = "/proc/" + std::to_string(pid) + "/task";
   for (;;) {
     std::error_code errore;
     const auto voci = std::distance(std::filesystem::directory_iterator(task, errore), {});
-    if (!errore && voci == 1) return true;
+    if (!errore && voci <= thread) return true;
     if (std::chrono::steady_clock::now() > scadenza) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
 
 TEST(LimiteIndirizzi, SulThreadLaPaginaDelThread) {
-  // The archiver's thread runs out of memory on the large page 2 while the
-  // page loop waits to open page 3, a FIFO; the loop goes on only once the
-  // thread has ended, and the failure it gets back names page 2.
+  // One of the archiver's two threads, the cutter's or the filer's, runs
+  // out of memory on the large page 2 while the page loop waits to open
+  // page 3, a FIFO; the loop goes on only once that thread has ended, and
+  // the failure it gets back names page 2.
   const Cartella cartella({{"elenco.txt", "piccola.txt grande.txt b.txt\n"},
                            {"dizionario.txt", "il\n"},
                            {"piccola.txt", "il mare calmo\n"},
@@ -126,8 +128,8 @@ TEST(LimiteIndirizzi, SulThreadLaPaginaDelThread) {
   programma::PausaSullaPagina pausa(cartella);
   Processo processo(cartella, limitato("mare\n"));
   ASSERT_TRUE(pausa.attendi()) << "the program never opened page 3; it wrote " << processo.errori();
-  ASSERT_TRUE(resta_un_thread(processo.pid(), std::chrono::milliseconds(20000)))
-      << "the archiver's thread never ended";
+  ASSERT_TRUE(restano_thread(processo.pid(), 2, std::chrono::milliseconds(20000)))
+      << "neither of the archiver's threads ended";
   pausa.rilascia("il sole\n");
   const Esito esito = processo.concludi();
   EXPECT_EQ(esito.errori, memoria_alla_pagina(2));
