@@ -16,7 +16,11 @@ Archiviatore::Archiviatore(Indice& indice, LimitiCoda limiti, Esecuzione esecuzi
             const std::size_t byte = peso(*lotto);
             archivio_.consegna(lotto, byte);
           },
-          esecuzione) {}
+          esecuzione) {
+  // The filer writes the index's new memory as fast as the pages come: it
+  // is made ready ahead of it.
+  indice_.archivio.anticipa_memoria();
+}
 
 std::size_t Archiviatore::peso(const Lotto& lotto) {
   return lotto.html.size() + lotto.testo.size() +

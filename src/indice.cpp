@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -74,22 +75,60 @@ Arena::~Arena() {
   for (const Regione& regione : regioni_) free_region(regione.inizio, regione.byte);
 }
 
+Arena::Regione Arena::mappa(std::size_t byte) {
+  regioni_.reserve(regioni_.size() + 1);
+  const Regione regione{static_cast<char*>(allocate_region(byte + margine_)), byte + margine_};
+  regioni_.push_back(regione);
+  return regione;
+}
+
+void Arena::anticipa(AnticipoMemoria* anticipo) {
+  anticipo_ = anticipo;
+  chiesto_ = libero_;
+  if (anticipo_ != nullptr && libero_ != nullptr) chiedi_avanti();
+}
+
+void Arena::nuova_regione(std::size_t byte) {
+  prossima_ = prossima_ == 0 ? kPrimaRegione : std::min(prossima_ * 2, kRegioneMassima);
+  const Regione regione = mappa(std::max(prossima_, byte));
+  libero_ = regione.inizio;
+  rimasti_ = regione.byte - margine_;
+  chiesto_ = libero_;
+  soglia_ = UINTPTR_MAX;
+  if (anticipo_ != nullptr) chiedi_avanti();
+}
+
+void Arena::chiedi_avanti() {
+  char* const fine = libero_ + rimasti_;
+  while (chiesto_ < fine && static_cast<std::size_t>(chiesto_ - libero_) < kAnticipo) {
+    const std::size_t passo = std::min(kPasso, static_cast<std::size_t>(fine - chiesto_));
+    anticipo_->chiedi(chiesto_, passo);
+    chiesto_ += passo;
+  }
+  // Again once a step more has been handed out; a region all asked for is
+  // done with, and the next is asked for as it is mapped.
+  soglia_ = chiesto_ < fine ? reinterpret_cast<std::uintptr_t>(chiesto_) - kAnticipo + kPasso : UINTPTR_MAX;
+}
+
 char* Arena::prendi(std::size_t byte, std::size_t allineamento) {
   assert(std::has_single_bit(allineamento));
   const std::size_t scarto = (0 - reinterpret_cast<std::uintptr_t>(libero_)) & (allineamento - 1);
   if (rimasti_ < scarto || rimasti_ - scarto < byte) {
-    prossima_ = prossima_ == 0 ? kPrimaRegione : std::min(prossima_ * 2, kRegioneMassima);
-    const std::size_t dimensione = std::max(prossima_, byte);
-    regioni_.reserve(regioni_.size() + 1);
-    libero_ = static_cast<char*>(allocate_region(dimensione + margine_));
-    regioni_.push_back({libero_, dimensione + margine_});
-    rimasti_ = dimensione;
+    nuova_regione(byte);
     return prendi(byte, allineamento);
   }
   char* const preso = libero_ + scarto;
   libero_ = preso + byte;
   rimasti_ -= scarto + byte;
+  if (reinterpret_cast<std::uintptr_t>(libero_) >= soglia_) chiedi_avanti();
   return preso;
+}
+
+void Archivio::anticipa_memoria() {
+  if (anticipo_) return;
+  anticipo_ = std::make_unique<AnticipoMemoria>();
+  nodi_memoria_.anticipa(anticipo_.get());
+  testo_.anticipa(anticipo_.get());
 }
 
 elemento* Archivio::nuovo_nodo() {

@@ -19,11 +19,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "anticipo_memoria.hpp"
 #include "taglia.hpp"
 
 inline constexpr int kSecchi = 53;
@@ -47,6 +49,11 @@ int secchio(std::string_view parola, std::uint64_t chiave);
 // Bump storage over memory regions from the platform layer: each region is
 // twice the last, up to a cap, so a small index stays small and a large one
 // takes few regions. Nothing moves; everything is given back at the end.
+//
+// Made ready ahead (`anticipa`), the arena asks for the bytes it will hand
+// out next, a few MiB ahead of the last one handed out, and for the first
+// MiBs of a new region as soon as it is mapped, so that the pages are
+// committed on another thread before they are written.
 class Arena {
  public:
   Arena(const Arena&) = delete;
@@ -56,19 +63,41 @@ class Arena {
   // `margine` writable bytes are kept after anything handed out.
   explicit Arena(std::size_t margine = 0) : margine_(margine) {}
 
+  // From now on, asks `anticipo` to make ready, ahead of use, the bytes
+  // this arena will hand out; it must outlive the arena's regions.
+  void anticipa(AnticipoMemoria* anticipo);
+
   // `byte` bytes aligned to `allineamento` (a power of two).
   char* prendi(std::size_t byte, std::size_t allineamento);
 
+  // How far ahead of the last byte handed out the bytes are asked for,
+  // and in steps of how many.
+  static constexpr std::size_t kAnticipo = std::size_t{8} << 20;
+  static constexpr std::size_t kPasso = std::size_t{2} << 20;
+
  private:
   struct Regione {
-    char* inizio;
-    std::size_t byte;
+    char* inizio = nullptr;
+    std::size_t byte = 0;
   };
+  // Maps a region, kept to be given back at the end.
+  Regione mappa(std::size_t byte);
+  // Goes on in a new region with room for `byte` bytes.
+  void nuova_regione(std::size_t byte);
+  // Asks for the bytes of the region up to kAnticipo past the last one
+  // handed out.
+  void chiedi_avanti();
+
   std::vector<Regione> regioni_;
   char* libero_ = nullptr;
   std::size_t rimasti_ = 0;
   std::size_t prossima_ = 0;  // size of the next region
   std::size_t margine_;
+  // Made ready ahead: the bytes of the current region asked for up to
+  // `chiesto_`, asked for again once `libero_` passes `soglia_`.
+  AnticipoMemoria* anticipo_ = nullptr;
+  char* chiesto_ = nullptr;
+  std::uintptr_t soglia_ = UINTPTR_MAX;
 };
 
 // Storage for the nodes and the bytes of the filed words; nodes never move.
@@ -79,6 +108,11 @@ class Archivio {
   // The same for a word of `n` <= 7 bytes, from its key.
   const char* copia_parola_corta(std::uint64_t chiave, std::size_t n);
 
+  // From now on, the memory of the nodes and words to come is made ready
+  // on a thread of its own (AnticipoMemoria) before it is written: for the
+  // thread that files a large index.
+  void anticipa_memoria();
+
   std::int64_t nodi() const { return nodi_; }
   std::uint64_t byte_parole() const { return byte_parole_; }
 
@@ -87,6 +121,8 @@ class Archivio {
   Arena testo_{8};  // a short word is copied with one 8-byte store
   std::int64_t nodi_ = 0;
   std::uint64_t byte_parole_ = 0;
+  // After the arenas: its thread stops before their regions go.
+  std::unique_ptr<AnticipoMemoria> anticipo_;
 };
 
 // The bucket table and the storage behind it.

@@ -119,8 +119,9 @@ bool restano_thread(pid_t pid, long thread, std::chrono::milliseconds limite) {
 TEST(LimiteIndirizzi, SulThreadLaPaginaDelThread) {
   // One of the archiver's two threads, the cutter's or the filer's, runs
   // out of memory on the large page 2 while the page loop waits to open
-  // page 3, a FIFO; the loop goes on only once that thread has ended, and
-  // the failure it gets back names page 2.
+  // page 3, a FIFO; the loop goes on only once that thread has ended (of
+  // four: the page loop's, those two, and the one that makes the index's
+  // memory ready), and the failure it gets back names page 2.
   const Cartella cartella({{"elenco.txt", "piccola.txt grande.txt b.txt\n"},
                            {"dizionario.txt", "il\n"},
                            {"piccola.txt", "il mare calmo\n"},
@@ -128,7 +129,7 @@ TEST(LimiteIndirizzi, SulThreadLaPaginaDelThread) {
   programma::PausaSullaPagina pausa(cartella);
   Processo processo(cartella, limitato("mare\n"));
   ASSERT_TRUE(pausa.attendi()) << "the program never opened page 3; it wrote " << processo.errori();
-  ASSERT_TRUE(restano_thread(processo.pid(), 2, std::chrono::milliseconds(20000)))
+  ASSERT_TRUE(restano_thread(processo.pid(), 3, std::chrono::milliseconds(20000)))
       << "neither of the archiver's threads ended";
   pausa.rilascia("il sole\n");
   const Esito esito = processo.concludi();
