@@ -37,7 +37,7 @@ class Archiviatore {
  public:
   // Each of the two queues: 16 pages, 32 MiB of pages (a single page may
   // exceed it). The filer's queue counts a page's word list with its bytes.
-  static constexpr LimitiCoda kLimiti{64, std::size_t{32} << 20};
+  static constexpr LimitiCoda kLimiti{16, std::size_t{32} << 20};
 
   explicit Archiviatore(Indice& indice, LimitiCoda limiti = kLimiti,
                         Esecuzione esecuzione = Esecuzione::thread_proprio);

@@ -32,7 +32,7 @@ InsiemeParole insieme_parole_vuote(std::string_view testo);
 
 // One reading of the stop-word dictionary: its bytes and the set of its
 // words, views into them. Never changed once read, so the page loop and the
-// archiver's thread may share it.
+// archiver's cutting thread may share it.
 struct ParoleVuote {
   explicit ParoleVuote(std::string byte) : testo(std::move(byte)), parole(insieme_parole_vuote(testo)) {}
   ParoleVuote(const ParoleVuote&) = delete;  // the views would point into the original
@@ -62,7 +62,7 @@ class Dizionario {
 
 // The stop-word filter over the dictionary's current words. The page loop
 // takes Dizionario::attuali itself and hands the words to the archiver's
-// thread, which runs filtra_parole_vuote.
+// cutting thread, which runs filtra_parole_vuote.
 std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionario, Chiavi& chiavi);
 
 // The duplicate filter: keeps the first occurrence of every word. `visti` is

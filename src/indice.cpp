@@ -95,19 +95,21 @@ void Arena::nuova_regione(std::size_t byte) {
   rimasti_ = regione.byte - margine_;
   chiesto_ = libero_;
   soglia_ = UINTPTR_MAX;
-  if (anticipo_ != nullptr) chiedi_avanti();
+  avanti_ = std::min(kAnticipo, rimasti_ / 4);
+  passo_ = std::min(kPasso, avanti_);
+  if (anticipo_ != nullptr && passo_ > 0) chiedi_avanti();
 }
 
 void Arena::chiedi_avanti() {
   char* const fine = libero_ + rimasti_;
-  while (chiesto_ < fine && static_cast<std::size_t>(chiesto_ - libero_) < kAnticipo) {
-    const std::size_t passo = std::min(kPasso, static_cast<std::size_t>(fine - chiesto_));
+  while (chiesto_ < fine && static_cast<std::size_t>(chiesto_ - libero_) < avanti_) {
+    const std::size_t passo = std::min(passo_, static_cast<std::size_t>(fine - chiesto_));
     anticipo_->chiedi(chiesto_, passo);
     chiesto_ += passo;
   }
   // Again once a step more has been handed out; a region all asked for is
   // done with, and the next is asked for as it is mapped.
-  soglia_ = chiesto_ < fine ? reinterpret_cast<std::uintptr_t>(chiesto_) - kAnticipo + kPasso : UINTPTR_MAX;
+  soglia_ = chiesto_ < fine ? reinterpret_cast<std::uintptr_t>(chiesto_) - avanti_ + passo_ : UINTPTR_MAX;
 }
 
 char* Arena::prendi(std::size_t byte, std::size_t allineamento) {

@@ -70,10 +70,11 @@ class Arena {
   // `byte` bytes aligned to `allineamento` (a power of two).
   char* prendi(std::size_t byte, std::size_t allineamento);
 
-  // How far ahead of the last byte handed out the bytes are asked for,
-  // and in steps of how many.
-  static constexpr std::size_t kAnticipo = std::size_t{8} << 20;
-  static constexpr std::size_t kPasso = std::size_t{2} << 20;
+  // How far ahead of the last byte handed out the bytes are asked for, and
+  // in steps of how many: at most a quarter of the region, so that a small
+  // index holds little memory it does not use.
+  static constexpr std::size_t kAnticipo = std::size_t{4} << 20;
+  static constexpr std::size_t kPasso = std::size_t{1} << 20;
 
  private:
   struct Regione {
@@ -94,8 +95,11 @@ class Arena {
   std::size_t prossima_ = 0;  // size of the next region
   std::size_t margine_;
   // Made ready ahead: the bytes of the current region asked for up to
-  // `chiesto_`, asked for again once `libero_` passes `soglia_`.
+  // `chiesto_`, asked for again once `libero_` passes `soglia_`, `anticipo_`
+  // bytes ahead in steps of `passo_`.
   AnticipoMemoria* anticipo_ = nullptr;
+  std::size_t avanti_ = 0;
+  std::size_t passo_ = 0;
   char* chiesto_ = nullptr;
   std::uintptr_t soglia_ = UINTPTR_MAX;
 };

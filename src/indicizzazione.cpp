@@ -49,7 +49,7 @@ NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, 
     scrivi_sito(buff, testo);
     // The tokenizer reads the scratch file back and the stop-word filter
     // takes the dictionary's words here, in the loop's order; cutting,
-    // filtering and filing go on on the archiver's thread.
+    // filtering and filing go on on the archiver's threads.
     leggi_pagina(kSito, html);
     // Read back as it was written, it is page text already and the archiver
     // cuts it as it is; changed under us, or a device, it is made page text

@@ -6,11 +6,11 @@
 // name read from it, the scratch file opened, the page's text written into
 // it and the file closed, the scratch file read back, the dictionary
 // checked; those are the loop's, on the calling thread. The page then goes
-// to the archiver's thread (archiviatore.hpp), which cuts, filters and
-// files it; the index is complete when costruisci_indice returns.
+// to the archiver (archiviatore.hpp), whose two threads cut and filter it,
+// then file it; the index is complete when costruisci_indice returns.
 //
 // Failures end the build with an Arresto (arresto.hpp); the archiver's
-// thread is stopped first and the index holds whole pages only.
+// threads are stopped first and the index holds whole pages only.
 //
 // Threads: to be called from the thread that reads the pages
 // (file_parole.hpp), one build at a time.
@@ -26,7 +26,7 @@
 #include "indice.hpp"
 
 struct OpzioniIndicizzazione {
-  // The queue between the page loop and the archiver's thread.
+  // Each of the archiver's two queues.
   LimitiCoda limiti = Archiviatore::kLimiti;
   Esecuzione esecuzione = Esecuzione::thread_proprio;
 };
