@@ -4,6 +4,10 @@
 // NUL byte.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -197,6 +201,26 @@ TEST_F(IdentitaDiFile, ADeviceIsNoRegularFile) {
   crea("pagina.txt", "");
   EXPECT_NE(identita_di(percorso("pagina.txt")), stato->identita);
 }
+
+#ifndef _WIN32
+// The open file is asked without a path where the kernel allows it, and with
+// fstat otherwise: either way its identity, type and length are the ones
+// stat(2) gives by name, so identities taken either way compare rightly.
+TEST_F(IdentitaDiFile, IsWhatStatTellsByName) {
+  crea("pagina.txt", "dodici byte!");
+  for (const std::string& nome : {percorso("pagina.txt"), std::string("/dev/null"), cartella_.string() + "/."}) {
+    SCOPED_TRACE(nome);
+    struct stat info {};
+    ASSERT_EQ(stat(nome.c_str(), &info), 0);
+    const auto stato = stato_di(nome);
+    ASSERT_TRUE(stato);
+    EXPECT_EQ(stato->identita.dispositivo, static_cast<std::int64_t>(info.st_dev));
+    EXPECT_EQ(stato->identita.numero, static_cast<std::int64_t>(info.st_ino));
+    EXPECT_EQ(stato->regolare, S_ISREG(info.st_mode));
+    EXPECT_EQ(stato->byte, S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0);
+  }
+}
+#endif
 
 // Cut at its NUL byte, the name would name another file: reading would open
 // it, creating would empty it.
