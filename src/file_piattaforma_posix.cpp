@@ -1,9 +1,9 @@
 // Files on POSIX: stat(2) for the stamps, statx(2) or fstat(2) on the open
 // descriptor for what an open file is, truncate(2) for the length.
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -19,22 +19,23 @@ bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza) {
 
 namespace {
 
-#if defined(__linux__) && defined(SYS_statx) && defined(STATX_TYPE)
-// An open file asked straight, with no path: statx on Linux 6.11 and later.
-// fstat, as the C library makes it, hands the kernel an empty path to copy
-// and look up first, which costs more than the rest of the call, and the
-// page loop asks the scratch file at every page. An older kernel refuses the
-// missing path, and from then on fstat answers.
-std::optional<StatoFile> stato_senza_percorso(int descrittore) {
-  static std::atomic<bool> rifiutato{false};
-  if (rifiutato.load(std::memory_order_relaxed)) return std::nullopt;
+#if defined(__linux__) && defined(STATX_TYPE)
+// The open file asked with statx. fstat, as the C library makes it, is a
+// look-up of an empty path that the kernel copies in first, which costs
+// more than the rest of the call, and the page loop asks the scratch file
+// at every page; statx with the empty path is answered from the descriptor
+// at once on Linux 6.11 and later. A kernel without statx leaves fstat to
+// answer from then on.
+std::optional<StatoFile> stato_da_statx(int descrittore) {
+  static std::atomic<bool> assente{false};
+  if (assente.load(std::memory_order_relaxed)) return std::nullopt;
+  constexpr unsigned kCampi = STATX_TYPE | STATX_INO | STATX_SIZE;
   struct statx info {};
-  // The system call itself: the C library's statx takes no null path.
-  if (syscall(SYS_statx, descrittore, nullptr, AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_SIZE, &info) != 0 ||
-      (info.stx_mask & (STATX_TYPE | STATX_INO | STATX_SIZE)) != (STATX_TYPE | STATX_INO | STATX_SIZE)) {
-    rifiutato.store(true, std::memory_order_relaxed);
+  if (statx(descrittore, "", AT_EMPTY_PATH, kCampi, &info) != 0) {
+    if (errno == ENOSYS) assente.store(true, std::memory_order_relaxed);
     return std::nullopt;
   }
+  if ((info.stx_mask & kCampi) != kCampi) return std::nullopt;
   StatoFile stato;
   stato.identita.dispositivo = static_cast<std::int64_t>(makedev(info.stx_dev_major, info.stx_dev_minor));
   stato.identita.numero = static_cast<std::int64_t>(info.stx_ino);
@@ -43,13 +44,13 @@ std::optional<StatoFile> stato_senza_percorso(int descrittore) {
   return stato;
 }
 #else
-std::optional<StatoFile> stato_senza_percorso(int) { return std::nullopt; }
+std::optional<StatoFile> stato_da_statx(int) { return std::nullopt; }
 #endif
 
 }  // namespace
 
 std::optional<StatoFile> stato_file(std::FILE* file) {
-  if (auto stato = stato_senza_percorso(fileno(file))) return stato;
+  if (auto stato = stato_da_statx(fileno(file))) return stato;
   struct stat info {};
   if (fstat(fileno(file), &info) != 0) return std::nullopt;
   StatoFile stato;

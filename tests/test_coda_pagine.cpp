@@ -144,8 +144,11 @@ void controlla_a_passi(const LimitiCoda& limiti, const std::vector<std::size_t>&
       StatoCoda stato;
       attendi_finche([&] {
         if (passi.iniziati() != k + 1) return false;
-        stato = coda.stato();
+        // The count first: with the consumer held the queue only grows, so
+        // a state read after it holds every page counted, and one read
+        // before could miss the last pages of a count that has reached n.
         const std::size_t c = consegnate;
+        stato = coda.stato();
         return c == n ||
                (stato.produttore_attende && !ammessa(limiti, stato.pieni, stato.byte, dimensioni[c]));
       });
