@@ -23,9 +23,9 @@ namespace {
 // The open file asked with statx. fstat, as the C library makes it, is a
 // look-up of an empty path that the kernel copies in first, which costs
 // more than the rest of the call, and the page loop asks the scratch file
-// at every page; statx with the empty path is answered from the descriptor
-// at once on Linux 6.11 and later. A kernel without statx leaves fstat to
-// answer from then on.
+// at every page; recent kernels answer statx with the empty path from the
+// descriptor at once. A kernel without statx leaves fstat to answer from
+// then on.
 std::optional<StatoFile> stato_da_statx(int descrittore) {
   static std::atomic<bool> assente{false};
   if (assente.load(std::memory_order_relaxed)) return std::nullopt;

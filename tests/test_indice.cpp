@@ -221,6 +221,50 @@ TEST_F(Ricerca, MatchesExactWordsOnly) {
   }
 }
 
+// The query compares words of up to seven bytes in one load, longer ones
+// byte by byte: every word of 1 to 12 bytes over a few bytes (NUL, 0xFF,
+// letters), filed on pages one after another, asked for as filed, one byte
+// shorter, one byte longer and with a blank inside, each answer against a
+// plain walk of the chain.
+TEST(RicercaModello, AnswersAsAPlainWalkOfTheChain) {
+  std::mt19937 caso(23);
+  const std::string alfabeto = "ab\0\xff"s;
+  Indice indice;
+  std::vector<std::string> parole;
+  for (int k = 0; k < 3000; ++k) {
+    std::string parola(1 + caso() % 12, 'a');
+    for (char& c : parola) c = alfabeto[caso() % alfabeto.size()];
+    parole.push_back(parola);
+    elemento*& testa = indice.lista[static_cast<std::size_t>(sum_of_ascii(parola))];
+    testa = aggiungiContatto(indice.archivio, testa, k / 3 + 1, parola);
+  }
+  const NomePagina nome = [](std::int64_t pagina) -> std::string_view {
+    static std::string scritto;
+    scritto = "p" + std::to_string(pagina);
+    return scritto;
+  };
+  const auto modello = [&](std::string_view q) {
+    std::string uscita;
+    for (const elemento* p = indice.lista[static_cast<std::size_t>(sum_of_ascii(q))]; p != nullptr; p = p->pun) {
+      if (parola_di(*p) == q) uscita += "Nella pagina " + std::string(nome(p->inf)) + " abbiamo " + std::string(q) + "\n";
+    }
+    return uscita.empty() ? "La parola \"" + std::string(q) + "\" non compare in nessuna pagina" : uscita;
+  };
+  std::size_t trovate = 0;
+  for (const std::string& parola : parole) {
+    const std::string chieste[] = {parola, parola.substr(0, parola.size() - 1), parola + "a", parola + " a",
+                                   " " + parola};
+    for (const std::string& q : chieste) {
+      if (q.empty()) continue;
+      std::string uscita;
+      ricercaContatto(indice.lista[static_cast<std::size_t>(sum_of_ascii(q))], q, nome, uscita);
+      ASSERT_EQ(uscita, modello(q)) << "query of " << q.size() << " bytes";
+      trovate += uscita.starts_with("Nella");
+    }
+  }
+  EXPECT_GE(trovate, parole.size());
+}
+
 TEST(RicercaCatenaVuota, WritesTheNotFoundLine) {
   std::string uscita;
   ricercaContatto(nullptr, "parola", [](std::int64_t) { return std::string_view("mai"); }, uscita);

@@ -264,8 +264,8 @@ Conteggio rifiuta_in_turno(const char* variabile, const std::string& suffisso, l
 constexpr long kMassimoRichieste = 2000;
 constexpr long kMassimoAperture = 500;
 
-// The refusals that struck the archiver's thread, which lives only during
-// the build; each names the page it was filing.
+// The refusals that struck one of the archiver's threads, which live only
+// during the build; each names the page it was cutting or filing.
 struct SulThread {
   long corse = 0;
   void operator()(const Corsa& corsa) {
@@ -287,7 +287,7 @@ TEST_P(AllocazioniRifiutate, OgniRichiestaInTurno) {
   const Conteggio conteggio =
       rifiuta_in_turno("MOTORE_RIFIUTA_ALLOCAZIONE", GetParam(), kMassimoRichieste, std::ref(sul_thread));
   testing::Test::RecordProperty("sul_thread", std::to_string(sul_thread.corse));
-  std::cout << sul_thread.corse << " refusals struck the archiver's thread\n";
+  std::cout << sul_thread.corse << " refusals struck the archiver's threads\n";
   EXPECT_GT(conteggio.alle_pagine, 0);
   EXPECT_GT(conteggio.nella_ricerca, 0);
   EXPECT_GT(sul_thread.corse, 0);
