@@ -188,56 +188,15 @@ void archivia_pagina(Indice& indice, const Lista& argv, const Chiavi& chiavi, st
   }
 }
 
-namespace {
-
-// The query word, compared with the words of a chain's nodes. A word of up
-// to seven bytes is compared in one 8-byte load of the node's word, under a
-// mask that keeps its bytes and the blank after them: the word store keeps
-// eight readable bytes after every word, and the mask leaves out whatever
-// follows the blank. With no loop over the word's bytes, and no branch on
-// its length, the walk of a long chain goes on loading the next node while
-// a word is compared.
-class ParolaCercata {
- public:
-  explicit ParolaCercata(std::string_view q) : q_(q) {
-    // A blank ends every filed word, so a query that holds one is none.
-    nessuna_ = q.find(' ') != std::string_view::npos;
-    corta_ = std::endian::native == std::endian::little && q.size() <= 7;
-    if (!corta_) return;
-    attesi_ = byte_corti(q.data(), q.size()) | std::uint64_t{' '} << (8 * q.size());
-    maschera_ = q.size() == 7 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (q.size() + 1))) - 1;
-  }
-
-  bool e(const char* parola) const {
-    if (nessuna_) return false;
-    if (corta_) return (carica64(parola) & maschera_) == attesi_;
-    // Byte by byte up to the first that differs: a word shorter than the
-    // query differs at its blank, so nothing past it is read.
-    for (std::size_t i = 0; i < q_.size(); ++i) {
-      if (parola[i] != q_[i]) return false;
-    }
-    return parola[q_.size()] == ' ';
-  }
-
- private:
-  std::string_view q_;
-  bool nessuna_ = false;
-  bool corta_ = false;
-  std::uint64_t attesi_ = 0;
-  std::uint64_t maschera_ = 0;
-};
-
-}  // namespace
-
 void ricercaContatto(const elemento* p, std::string_view q, const NomePagina& nome, std::string& uscita) {
-  const ParolaCercata cercata(q);
   std::int64_t i = 0;
   for (; p != nullptr; p = p->pun) {
-    if (!cercata.e(p->parola)) continue;
+    const std::string_view parola = parola_di(*p);
+    if (parola != q) continue;
     uscita += "Nella pagina ";
     uscita += nome(p->inf);
     uscita += " abbiamo ";
-    uscita += q;
+    uscita += parola;
     uscita += '\n';
     ++i;
   }

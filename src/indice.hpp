@@ -122,7 +122,7 @@ class Archivio {
 
  private:
   Arena nodi_memoria_;
-  Arena testo_{8};  // a short word is copied with one 8-byte store, and read with one load
+  Arena testo_{8};  // a short word is copied with one 8-byte store
   std::int64_t nodi_ = 0;
   std::uint64_t byte_parole_ = 0;
   // After the arenas: its thread stops before their regions go.
@@ -148,8 +148,6 @@ using NomePagina = std::function<std::string_view(std::int64_t)>;
 // Appends "Nella pagina <name> abbiamo <word>\n" to `uscita` for every node of the
 // chain `p` whose word equals `q`, in chain order; when none does, writes
 // "La parola \"<q>\" non compare in nessuna pagina" with no line break.
-// The chain's nodes are an index's: their words lie in its word store, which
-// keeps eight readable bytes after every word.
 void ricercaContatto(const elemento* p, std::string_view q, const NomePagina& nome, std::string& uscita);
 
 // Reads one word from `in` by the word rule and leaves the byte after it

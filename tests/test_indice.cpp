@@ -221,11 +221,10 @@ TEST_F(Ricerca, MatchesExactWordsOnly) {
   }
 }
 
-// The query compares words of up to seven bytes in one load, longer ones
-// byte by byte: every word of 1 to 12 bytes over a few bytes (NUL, 0xFF,
-// letters), filed on pages one after another, asked for as filed, one byte
-// shorter, one byte longer and with a blank inside, each answer against a
-// plain walk of the chain.
+// Words of 1 to 12 bytes over a few bytes (NUL, 0xFF, letters), filed on
+// pages one after another, asked for as filed, one byte shorter, one byte
+// longer and with a blank inside or before: each answer is a plain walk of
+// the chain's words.
 TEST(RicercaModello, AnswersAsAPlainWalkOfTheChain) {
   std::mt19937 caso(23);
   const std::string alfabeto = "ab\0\xff"s;
