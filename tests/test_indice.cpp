@@ -239,20 +239,23 @@ TEST(RicercaModello, AnswersAsAPlainWalkOfTheChain) {
   }
   const NomePagina nome = [](std::int64_t pagina) -> std::string_view {
     static std::string scritto;
-    scritto = "p" + std::to_string(pagina);
+    // Built with append: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+    // literal added to a string.
+    scritto.assign("p").append(std::to_string(pagina));
     return scritto;
   };
   const auto modello = [&](std::string_view q) {
     std::string uscita;
     for (const elemento* p = indice.lista[static_cast<std::size_t>(sum_of_ascii(q))]; p != nullptr; p = p->pun) {
-      if (parola_di(*p) == q) uscita += "Nella pagina " + std::string(nome(p->inf)) + " abbiamo " + std::string(q) + "\n";
+      if (parola_di(*p) == q) uscita.append("Nella pagina ").append(nome(p->inf)).append(" abbiamo ").append(q).append("\n");
     }
-    return uscita.empty() ? "La parola \"" + std::string(q) + "\" non compare in nessuna pagina" : uscita;
+    if (uscita.empty()) uscita.append("La parola \"").append(q).append("\" non compare in nessuna pagina");
+    return uscita;
   };
   std::size_t trovate = 0;
   for (const std::string& parola : parole) {
     const std::string chieste[] = {parola, parola.substr(0, parola.size() - 1), parola + "a", parola + " a",
-                                   " " + parola};
+                                   std::string(" ").append(parola)};
     for (const std::string& q : chieste) {
       if (q.empty()) continue;
       std::string uscita;
