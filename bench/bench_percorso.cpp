@@ -181,6 +181,13 @@ BENCHMARK(FiltroRipetute);
 
 // Filing grows the index without end: a fresh one is started, off the
 // clock, every few thousand pages.
+void rinnova_ogni_tanto(benchmark::State& state, std::unique_ptr<Indice>& indice, std::int64_t pagina) {
+  if (pagina % 4096 != 0) return;
+  state.PauseTiming();
+  indice = std::make_unique<Indice>();
+  state.ResumeTiming();
+}
+
 void Archiviazione(benchmark::State& state) {
   const Corpus& c = corpus();
   std::vector<Tagliata> liste = liste_tagliate();
@@ -193,19 +200,15 @@ void Archiviazione(benchmark::State& state) {
   std::int64_t pagina = 0;
   for (auto _ : state) {
     for (const Tagliata& filtrata : liste) archivia_pagina(*indice, filtrata.lista, filtrata.chiavi, ++pagina);
-    if (pagina % 4096 == 0) {
-      state.PauseTiming();
-      indice = std::make_unique<Indice>();
-      state.ResumeTiming();
-    }
+    rinnova_ogni_tanto(state, indice, pagina);
   }
   riporta(state, kPagine);
 }
 BENCHMARK(Archiviazione);
 
-// Everything a page costs once its file is read: page text, tokens, both
-// filters and filing.
-void PercorsoIntero(benchmark::State& state) {
+// The path from the page text on: tokens, both filters and filing, over
+// `testi`; bytes as read are made page text first.
+void percorri(benchmark::State& state, const std::vector<std::string>& testi, bool byte_letti) {
   const Corpus& c = corpus();
   std::string html;
   Lista argv;
@@ -214,47 +217,26 @@ void PercorsoIntero(benchmark::State& state) {
   auto indice = std::make_unique<Indice>();
   std::int64_t pagina = 0;
   for (auto _ : state) {
-    for (const std::string& testo : c.pagine) {
-      testo_pagina(testo, html);
-      std::int64_t token = taglia_token(html, argv, chiavi);
+    for (const std::string& testo : testi) {
+      if (byte_letti) testo_pagina(testo, html);
+      std::int64_t token = taglia_token(byte_letti ? html : testo, argv, chiavi);
       token = filtra_parole_vuote(argv, token, c.vuote, chiavi);
       confronta(argv, token, visti, chiavi);
       archivia_pagina(*indice, argv, chiavi, ++pagina);
     }
-    if (pagina % 4096 == 0) {
-      state.PauseTiming();
-      indice = std::make_unique<Indice>();
-      state.ResumeTiming();
-    }
+    rinnova_ogni_tanto(state, indice, pagina);
   }
   riporta(state, kPagine);
 }
+
+// Everything a page costs once its file is read: page text, tokens, both
+// filters and filing.
+void PercorsoIntero(benchmark::State& state) { percorri(state, corpus().pagine, true); }
 BENCHMARK(PercorsoIntero);
 
 // The path once the page text is known: what is left for a page whose
 // read-back equals what was written.
-void PercorsoDaTesto(benchmark::State& state) {
-  const Corpus& c = corpus();
-  Lista argv;
-  Chiavi chiavi;
-  InsiemeParole visti;
-  auto indice = std::make_unique<Indice>();
-  std::int64_t pagina = 0;
-  for (auto _ : state) {
-    for (const std::string& html : c.testi) {
-      std::int64_t token = taglia_token(html, argv, chiavi);
-      token = filtra_parole_vuote(argv, token, c.vuote, chiavi);
-      confronta(argv, token, visti, chiavi);
-      archivia_pagina(*indice, argv, chiavi, ++pagina);
-    }
-    if (pagina % 4096 == 0) {
-      state.PauseTiming();
-      indice = std::make_unique<Indice>();
-      state.ResumeTiming();
-    }
-  }
-  riporta(state, kPagine);
-}
+void PercorsoDaTesto(benchmark::State& state) { percorri(state, corpus().testi, false); }
 BENCHMARK(PercorsoDaTesto);
 
 }  // namespace

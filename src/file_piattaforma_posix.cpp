@@ -19,6 +19,15 @@ bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza) {
 
 namespace {
 
+StatoFile stato_di(std::uint64_t dispositivo, std::uint64_t numero, bool regolare, std::uint64_t byte) {
+  StatoFile stato;
+  stato.identita.dispositivo = static_cast<std::int64_t>(dispositivo);
+  stato.identita.numero = static_cast<std::int64_t>(numero);
+  stato.regolare = regolare;
+  stato.byte = regolare ? static_cast<std::int64_t>(byte) : 0;
+  return stato;
+}
+
 #if defined(__linux__) && defined(STATX_TYPE)
 // The open file asked with statx. fstat, as the C library makes it, is a
 // look-up of an empty path that the kernel copies in first, which costs
@@ -36,12 +45,8 @@ std::optional<StatoFile> stato_da_statx(int descrittore) {
     return std::nullopt;
   }
   if ((info.stx_mask & kCampi) != kCampi) return std::nullopt;
-  StatoFile stato;
-  stato.identita.dispositivo = static_cast<std::int64_t>(makedev(info.stx_dev_major, info.stx_dev_minor));
-  stato.identita.numero = static_cast<std::int64_t>(info.stx_ino);
-  stato.regolare = S_ISREG(info.stx_mode);
-  stato.byte = stato.regolare ? static_cast<std::int64_t>(info.stx_size) : 0;
-  return stato;
+  return stato_di(makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, S_ISREG(info.stx_mode),
+                  info.stx_size);
 }
 #else
 std::optional<StatoFile> stato_da_statx(int) { return std::nullopt; }
@@ -53,12 +58,7 @@ std::optional<StatoFile> stato_file(std::FILE* file) {
   if (auto stato = stato_da_statx(fileno(file))) return stato;
   struct stat info {};
   if (fstat(fileno(file), &info) != 0) return std::nullopt;
-  StatoFile stato;
-  stato.identita.dispositivo = static_cast<std::int64_t>(info.st_dev);
-  stato.identita.numero = static_cast<std::int64_t>(info.st_ino);
-  stato.regolare = S_ISREG(info.st_mode);
-  stato.byte = stato.regolare ? static_cast<std::int64_t>(info.st_size) : 0;
-  return stato;
+  return stato_di(info.st_dev, info.st_ino, S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_size));
 }
 
 std::optional<FileStamp> file_stamp(const std::string& file_name) {

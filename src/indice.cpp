@@ -97,7 +97,7 @@ void Arena::nuova_regione(std::size_t byte) {
   soglia_ = UINTPTR_MAX;
   avanti_ = std::min(kAnticipo, rimasti_ / 4);
   passo_ = std::min(kPasso, avanti_);
-  if (anticipo_ != nullptr && passo_ > 0) chiedi_avanti();
+  if (anticipo_ != nullptr) chiedi_avanti();
 }
 
 void Arena::chiedi_avanti() {
