@@ -77,14 +77,47 @@ struct FileStamp {
 std::optional<FileStamp> file_stamp(const std::string& file_name);
 
 // Whether a file that had this stamp when it was read may be taken as
-// unchanged for as long as its stamp stays the same. File times advance in
-// steps (a clock tick, two seconds on some file systems), so a change made in
-// the same step as the reading can leave the stamp as it was: a file changed
+// unchanged for as long as its stamp stays the same; `now` is a time taken
+// before the stamp. File times advance in steps, so a change made in the
+// same step as the reading can leave the stamp as it was: a file changed
 // that recently is not trusted, and is read again the next time.
+//
+// How long a step is shows in the stamp itself. Times with a part below the
+// second (both of them) come from a file system that keeps them finely: on
+// Linux the kernel's coarse clock, which advances every tick (at most 10
+// ms), on Windows its clock tick (about 16 ms), on exFAT 10 ms; such a
+// stamp settles once its last change is kSettleFine old, a bound ten ticks
+// wide. A time without one is taken for a whole-second or two-second step
+// (FAT, some network file systems), though on a fine file system it may
+// also fall on the second by chance: such a stamp settles as it always did,
+// once more than two seconds have passed by whole seconds. A writer that
+// takes longer than the step between setting a file's time and writing its
+// last byte can still go unseen, as with any step.
+inline constexpr std::chrono::milliseconds kSettleFine{100};
+
 inline bool stamp_is_settled(const FileStamp& stamp,
                              std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) {
   constexpr std::int64_t kStepSeconds = 2;
-  const std::int64_t last_change_s = stamp.modified_s > stamp.changed_s ? stamp.modified_s : stamp.changed_s;
-  const std::int64_t now_s = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-  return now_s - last_change_s > kStepSeconds;
+  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+  const bool later_change = stamp.changed_s > stamp.modified_s ||
+                            (stamp.changed_s == stamp.modified_s && stamp.changed_ns > stamp.modified_ns);
+  const std::int64_t last_s = later_change ? stamp.changed_s : stamp.modified_s;
+  const std::int64_t last_ns = later_change ? stamp.changed_ns : stamp.modified_ns;
+  const std::int64_t now_total_ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+  // Floored, so that the nanoseconds lie in [0, 1 s) before 1970 too.
+  std::int64_t now_s = now_total_ns / kNsPerSecond;
+  std::int64_t now_ns = now_total_ns % kNsPerSecond;
+  if (now_ns < 0) {
+    now_s -= 1;
+    now_ns += kNsPerSecond;
+  }
+  // A stamp's seconds may be anything a file system holds; only `now`'s are
+  // known to be in range, so every difference is taken on that side.
+  const bool fine = stamp.modified_ns != 0 && stamp.changed_ns != 0;
+  if (!fine) return last_s < now_s - kStepSeconds;
+  if (last_s < now_s - 1) return true;
+  if (last_s > now_s) return false;
+  const std::int64_t elapsed_ns = (now_s - last_s) * kNsPerSecond + now_ns - last_ns;
+  return elapsed_ns >= std::chrono::nanoseconds(kSettleFine).count();
 }

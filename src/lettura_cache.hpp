@@ -5,9 +5,11 @@
 //
 // The rule: the stamp is taken before the reading, so that a change made
 // during the reading shows at the next call; and a reading is trusted only
-// when that stamp had settled (stamp_is_settled), since a change made in the
-// same time step as the reading can leave the stamp as it was. A file that
-// cannot be looked up, and a reading that fails, are never trusted.
+// when that stamp had settled (stamp_is_settled) by a time taken before the
+// stamp, since a change made in the same time step as the reading can leave
+// the stamp as it was, and a long reading must not let the step end while
+// it runs. A file that cannot be looked up, and a reading that fails, are
+// never trusted.
 //
 // One owner, one thread at a time: nothing is locked. `Orologio` gives the
 // time that a stamp settles by (a test's clock may run ahead).
@@ -32,6 +34,7 @@ class LetturaCache {
   // call.
   template <typename Leggi>
   const Valore* attuale(Leggi&& leggi) {
+    const auto adesso = Orologio::now();
     const std::optional<FileStamp> timbro = file_stamp(file_name_);
     if (timbro && timbro_ && *timbro == *timbro_) {
       assert(valore_);
@@ -43,7 +46,7 @@ class LetturaCache {
       return nullptr;
     }
     valore_ = std::move(letto);
-    timbro_ = timbro && stamp_is_settled(*timbro, Orologio::now()) ? timbro : std::nullopt;
+    timbro_ = timbro && stamp_is_settled(*timbro, adesso) ? timbro : std::nullopt;
     return &*valore_;
   }
 

@@ -9,6 +9,7 @@
 #endif
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,55 @@ TEST(FileStamp, OnlyAFileChangedMoreThanATimeStepAgoIsSettled) {
   }
 }
 
+FileStamp stamp_at(std::int64_t modified_s, std::int64_t modified_ns, std::int64_t changed_s,
+                   std::int64_t changed_ns) {
+  FileStamp stamp = changed_at(modified_s, changed_s);
+  stamp.modified_ns = modified_ns;
+  stamp.changed_ns = changed_ns;
+  return stamp;
+}
+
+// Times with parts below the second come from a fine file system: its
+// stamp settles once its later time is kSettleFine old, across a second's
+// boundary too. A time on the second makes the stamp a coarse one, which
+// settles by whole seconds as above.
+TEST(FileStamp, AFineStampSettlesWithinTheFineStep) {
+  constexpr std::int64_t kMs = 1'000'000;
+  static_assert(std::chrono::milliseconds(kSettleFine).count() == 100, "the cases below are for 100 ms");
+  // 1,000,000 s and 50 ms.
+  const auto now = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+      std::chrono::seconds(1'000'000) + std::chrono::milliseconds(50)));
+  constexpr std::int64_t kS = 1'000'000;
+  struct Case {
+    const char* what;
+    FileStamp stamp;
+    bool settled;
+  } cases[] = {
+      {"10 ms ago", stamp_at(kS, 40 * kMs, kS, 40 * kMs), false},
+      {"99 ms ago, in the second before", stamp_at(kS - 1, 951 * kMs, kS - 1, 951 * kMs), false},
+      {"100 ms ago, in the second before", stamp_at(kS - 1, 950 * kMs, kS - 1, 950 * kMs), true},
+      {"one nanosecond short", stamp_at(kS - 1, 950 * kMs + 1, kS - 1, 950 * kMs + 1), false},
+      {"a second and more ago", stamp_at(kS - 2, 1, kS - 2, 1), true},
+      {"the inode changed 40 ms ago", stamp_at(kS - 10, 5 * kMs, kS, 10 * kMs), false},
+      {"the data changed 40 ms ago", stamp_at(kS, 10 * kMs, kS - 10, 5 * kMs), false},
+      {"ahead of the clock", stamp_at(kS + 1, 200 * kMs, kS + 1, 200 * kMs), false},
+      {"ahead within the second", stamp_at(kS, 60 * kMs, kS, 60 * kMs), false},
+      {"modified on the second, 1 s ago", stamp_at(kS - 1, 0, kS - 1, 7 * kMs), false},
+      {"changed on the second, 2 s ago", stamp_at(kS - 2, 7 * kMs, kS - 2, 0), false},
+      {"changed on the second, 3 s ago", stamp_at(kS - 3, 7 * kMs, kS - 3, 0), true},
+      // Times far from now, as a damaged file system may give them: no
+      // arithmetic on them may overflow.
+      {"in 1601", stamp_at(-11'644'473'600, 1, -11'644'473'600, 1), true},
+      {"at the least time, fine", stamp_at(INT64_MIN, 1, INT64_MIN, 1), true},
+      {"at the greatest time, fine", stamp_at(INT64_MAX, 1, INT64_MAX, 1), false},
+      {"at the least time, coarse", stamp_at(INT64_MIN, 0, INT64_MIN, 0), true},
+      {"at the greatest time, coarse", stamp_at(INT64_MAX, 0, INT64_MAX, 0), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(stamp_is_settled(c.stamp, now), c.settled) << c.what;
+  }
+}
+
 TEST(FileStamp, FollowsTheFileItDescribes) {
   // A name of its own: other test runs may share the temporary directory.
   const auto path = (std::filesystem::temp_directory_path() /
@@ -60,12 +110,16 @@ TEST(FileStamp, FollowsTheFileItDescribes) {
   std::filesystem::remove(path);
   EXPECT_FALSE(file_stamp(path));
 
+  // A time taken before the write: by it the stamp has not settled,
+  // however slowly the test runs.
+  const auto before = std::chrono::system_clock::now();
   std::ofstream(path, std::ios::binary) << "abc";
   const auto first = file_stamp(path);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->size, 3);
   EXPECT_EQ(file_stamp(path), first);
-  EXPECT_FALSE(stamp_is_settled(*first));  // just written
+  EXPECT_FALSE(stamp_is_settled(*first, before));
+  EXPECT_TRUE(stamp_is_settled(*first, std::chrono::system_clock::now() + std::chrono::seconds(10)));
 
   std::ofstream(path, std::ios::binary) << "abcd";
   const auto second = file_stamp(path);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aiuti_unita.hpp"
@@ -24,6 +26,21 @@ struct OrologioAvanti {
     return std::chrono::system_clock::now() + std::chrono::seconds(10);
   }
 };
+
+// A clock that the test sets, and moves while a reading runs.
+struct OrologioGuidato {
+  static inline std::chrono::system_clock::time_point adesso{};
+  static std::chrono::system_clock::time_point now() { return adesso; }
+};
+
+// The later of the file's two times, as a time of the system clock.
+std::chrono::system_clock::time_point ultimo_cambio(const FileStamp& timbro) {
+  const bool cambio_dopo = std::pair(timbro.changed_s, timbro.changed_ns) > std::pair(timbro.modified_s, timbro.modified_ns);
+  const std::int64_t s = cambio_dopo ? timbro.changed_s : timbro.modified_s;
+  const std::int64_t ns = cambio_dopo ? timbro.changed_ns : timbro.modified_ns;
+  return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+      std::chrono::seconds(s) + std::chrono::nanoseconds(ns)));
+}
 
 // Reads the file's bytes, counting the readings; `durante`, when set, runs
 // after a reading, before its value is handed back.
@@ -81,15 +98,67 @@ TEST_F(CacheDiLettura, ASettledFileIsReadOnlyWhenItsStampChanges) {
 }
 
 // A file changed within the last time step may change again and keep its
-// stamp: it is read at every call until it settles.
+// stamp: it is read at every call until it settles. By a time taken before
+// the write it has not, on any file system.
 TEST_F(CacheDiLettura, AFileChangedJustNowIsReadEveryTime) {
+  OrologioGuidato::adesso = std::chrono::system_clock::now();
   scrivi("f.txt", "uno");
-  LetturaCache<std::string> cache("f.txt");
+  LetturaCache<std::string, OrologioGuidato> cache("f.txt");
   LetturaContata leggi;
   for (int volta = 1; volta <= 3; ++volta) {
     EXPECT_EQ(valore(cache, leggi), "uno");
     EXPECT_EQ(leggi.letture, volta);
   }
+  // Ten seconds on, it has settled on any file system: read once more,
+  // then kept.
+  OrologioGuidato::adesso += std::chrono::seconds(10);
+  EXPECT_EQ(valore(cache, leggi), "uno");
+  EXPECT_EQ(valore(cache, leggi), "uno");
+  EXPECT_EQ(leggi.letture, 4);
+}
+
+// Where the file system keeps times below the second, a file written just
+// before the run is trusted a tenth of a second after it was written, not
+// seconds later.
+TEST_F(CacheDiLettura, AFinelyStampedFileSettlesWithinTheFineStep) {
+  scrivi("f.txt", "uno");
+  const std::optional<FileStamp> timbro = file_stamp("f.txt");
+  ASSERT_TRUE(timbro);
+  if (timbro->modified_ns == 0 || timbro->changed_ns == 0) {
+    GTEST_SKIP() << "this file system keeps file times by the second (or the stamp fell on one)";
+  }
+  LetturaCache<std::string, OrologioGuidato> cache("f.txt");
+  LetturaContata leggi;
+  OrologioGuidato::adesso = ultimo_cambio(*timbro) + kSettleFine - std::chrono::milliseconds(1);
+  EXPECT_EQ(valore(cache, leggi), "uno");
+  EXPECT_EQ(valore(cache, leggi), "uno");
+  EXPECT_EQ(leggi.letture, 2);
+  OrologioGuidato::adesso = ultimo_cambio(*timbro) + kSettleFine;
+  EXPECT_EQ(valore(cache, leggi), "uno");
+  EXPECT_EQ(valore(cache, leggi), "uno");
+  EXPECT_EQ(valore(cache, leggi), "uno");
+  EXPECT_EQ(leggi.letture, 3);
+}
+
+// Whether a reading is trusted goes by the time before its stamp was taken:
+// a step that ends while the file is read may have let a change through
+// that the reading missed and the stamp does not show.
+TEST_F(CacheDiLettura, TheTimeThatCountsIsTakenBeforeTheReading) {
+  scrivi("f.txt", "uno");
+  const std::optional<FileStamp> timbro = file_stamp("f.txt");
+  ASSERT_TRUE(timbro);
+  // Too soon for any file system's step.
+  OrologioGuidato::adesso = ultimo_cambio(*timbro) + std::chrono::milliseconds(50);
+  LetturaCache<std::string, OrologioGuidato> cache("f.txt");
+  LetturaContata leggi;
+  leggi.durante = [] { OrologioGuidato::adesso += std::chrono::seconds(10); };
+  EXPECT_EQ(valore(cache, leggi), "uno");
+  leggi.durante = nullptr;
+  // Read again: the reading before was not trusted. This one began ten
+  // seconds on, and is.
+  EXPECT_EQ(valore(cache, leggi), "uno");
+  EXPECT_EQ(valore(cache, leggi), "uno");
+  EXPECT_EQ(leggi.letture, 2);
 }
 
 // The stamp is the one taken before the reading: a change made while the

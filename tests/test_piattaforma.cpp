@@ -195,6 +195,7 @@ TEST_F(FilePiattaforma, StampTellsAChangedFile) {
 TEST_F(FilePiattaforma, StampTimesAreOnTheSystemClock) {
   // A file written now was changed now, by the clock that tells whether a
   // stamp has settled: a file that keeps its stamp settles.
+  const auto prima = std::chrono::system_clock::now();
   const auto timbro = file_stamp(crea("nuovo.txt", "uno"));
   ASSERT_TRUE(timbro);
   const std::int64_t adesso =
@@ -203,7 +204,8 @@ TEST_F(FilePiattaforma, StampTimesAreOnTheSystemClock) {
   EXPECT_NEAR(static_cast<double>(timbro->changed_s), static_cast<double>(adesso), 60.0);
   EXPECT_GE(timbro->modified_ns, 0);
   EXPECT_LT(timbro->modified_ns, 1'000'000'000);
-  EXPECT_FALSE(stamp_is_settled(*timbro));
+  // Not by a time taken before the write, however slowly the test runs.
+  EXPECT_FALSE(stamp_is_settled(*timbro, prima));
   EXPECT_TRUE(stamp_is_settled(*timbro, std::chrono::system_clock::now() + std::chrono::seconds(10)));
 }
 
