@@ -3,6 +3,7 @@
 //
 // A failure that ends the run is thrown as an `Arresto` from where it is met;
 // the driver writes its message, does its follow-up and exits with status 1.
+// A file that cannot be opened for lack of descriptors is one of them.
 // Memory that runs out, anywhere, is a std::bad_alloc; on its way out it
 // becomes a `MemoriaEsaurita`, which knows at which page it struck, and the
 // driver reports it on standard error and exits with status 1.
@@ -20,11 +21,25 @@ enum class Seguito {
   attesa_tasto,     // the console key wait
 };
 
-// A failure that ends the run: `messaggio` goes to standard output as it is.
+// Where a failure's message goes.
+enum class Canale {
+  uscita,  // standard output, with the program's other texts
+  errori,  // standard error, as a failure of the machine rather than of the files
+};
+
+// A failure that ends the run: `messaggio` goes to `canale` as it is.
 struct Arresto {
   std::string messaggio;
   Seguito seguito;
+  Canale canale = Canale::uscita;
 };
+
+// The system had no descriptor left to open `file_name` (EMFILE, ENFILE):
+// the file may well be there, and taking it for a missing one would be
+// false. The run ends at once, with the message on standard error.
+inline Arresto arresto_descrittori(const std::string& file_name) {
+  return Arresto{"Troppi file aperti: non posso aprire il file " + file_name + "\n", Seguito::nessuno, Canale::errori};
+}
 
 // Memory ran out while page `pagina()` was being indexed (0: before the
 // first page; kRicerca: after the build). It carries a number, not a text,

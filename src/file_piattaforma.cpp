@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <new>
 
+#include "arresto.hpp"
+
 namespace {
 
 const char* modo_fopen(ModoFile modo) {
@@ -31,5 +33,6 @@ std::FILE* apri_file(const std::string& file_name, ModoFile modo) {
   // The C library had no memory for the stream: the file may well be
   // there, and taking it for a missing one would be false.
   if (file == nullptr && errno == ENOMEM) throw std::bad_alloc();
+  if (file == nullptr && descrittori_esauriti(errno)) throw arresto_descrittori(file_name);
   return file;
 }

@@ -10,6 +10,7 @@
 // No state of its own: any thread may call these.
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -29,10 +30,18 @@ enum class ModoFile {
 
 // The open file, owned by the caller, or null when it cannot be opened (a
 // NUL byte in the name included). Throws std::bad_alloc when it cannot be
-// opened for lack of memory.
+// opened for lack of memory, and arresto_descrittori(file_name)
+// (arresto.hpp) for lack of descriptors: neither says that the file is
+// missing.
 std::FILE* apri_file(const std::string& file_name, ModoFile modo);
 
+// Whether `errore`, an errno value, says that the process or the system has
+// no descriptor left (EMFILE, ENFILE); the Windows runtime says EMFILE.
+inline bool descrittori_esauriti(int errore) { return errore == EMFILE || errore == ENFILE; }
+
 // Cuts or extends the closed file to `lunghezza` bytes; false on failure.
+// Where the platform opens the file for it, a lack of descriptors throws as
+// apri_file does.
 bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza);
 
 // Which file an open file is, whatever name, path or link reached it: two

@@ -5,9 +5,11 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 
+#include "arresto.hpp"
 #include "file_piattaforma.hpp"
 
 namespace {
@@ -42,6 +44,7 @@ HANDLE apri_per_informazioni(const std::string& file_name) {
 bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza) {
   if (lunghezza > static_cast<std::uint64_t>(std::numeric_limits<__int64>::max())) return false;
   const int descrittore = _open(file_name.c_str(), _O_WRONLY | _O_BINARY);
+  if (descrittore < 0 && descrittori_esauriti(errno)) throw arresto_descrittori(file_name);
   if (descrittore < 0) return false;
   const bool impostata = _chsize_s(descrittore, static_cast<__int64>(lunghezza)) == 0;
   const bool chiuso = _close(descrittore) == 0;

@@ -6,7 +6,8 @@
 // before every read of standard input and before the key wait. A run that
 // ends on a failure, or whose output could not all be written, exits with
 // status 1; a complete run exits with status 0. Memory that runs out ends
-// the run with one line on standard error that says where it struck.
+// the run with one line on standard error that says where it struck, and so
+// does a file that cannot be opened for lack of descriptors, naming it.
 //
 // Arguments are ignored, but for --help and --version, which answer and end
 // the run before any file is touched.
@@ -199,7 +200,12 @@ int main(int argc, char* argv[]) {
   try {
     stato = esegui();
   } catch (const Arresto& arresto) {
-    scrivi(arresto.messaggio);
+    if (arresto.canale == Canale::errori) {
+      std::fflush(stdout);
+      std::fwrite(arresto.messaggio.data(), 1, arresto.messaggio.size(), stderr);
+    } else {
+      scrivi(arresto.messaggio);
+    }
     concludi(arresto.seguito);
   } catch (const MemoriaEsaurita& esaurita) {
     std::fflush(stdout);

@@ -210,6 +210,10 @@ inline std::string memoria_alla_pagina(std::int64_t pagina) {
   return "Memoria esaurita alla pagina " + std::to_string(pagina) + "\n";
 }
 inline const std::string kMemoriaNellaRicerca = "Memoria esaurita durante la ricerca\n";
+// No descriptor was left to open the file, on standard error.
+inline std::string descrittori_esauriti(const std::string& file) {
+  return "Troppi file aperti: non posso aprire il file " + file + "\n";
+}
 
 inline std::string riga(const std::string& pagina, const std::string& parola) {
   return "Nella pagina " + pagina + " abbiamo " + parola + "\n";

@@ -1,11 +1,14 @@
 // The platform's files: a stamp follows its file and settles once the file
 // has stayed unchanged for a time step; an open file's identity is the
 // file's, whatever name reached it; no file is opened by a name that holds a
-// NUL byte.
+// NUL byte, and one refused for lack of descriptors is not reported
+// missing.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <chrono>
@@ -20,6 +23,7 @@
 #include <string>
 #include <system_error>
 
+#include "arresto.hpp"
 #include "file_piattaforma.hpp"
 
 namespace {
@@ -292,5 +296,57 @@ TEST(AperturaFile, NoModeOpensANameWithANulByte) {
   letto.close();
   std::filesystem::remove(path);
 }
+
+#ifndef _WIN32
+// With no descriptor left, no mode opens a file, and none takes the file
+// for a missing one: the failure names the file, for standard error, and
+// ends the run at once. A file to be created is not created.
+TEST(AperturaFile, WithoutDescriptorsIsNoMissingFile) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("motore_apertura_descrittori_" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(dir);
+  const std::string esistente = (dir / "esistente.txt").string();
+  const std::string nuovo = (dir / "nuovo.txt").string();
+  std::ofstream(esistente, std::ios::binary) << "contenuto";
+  struct Caso {
+    std::string file_name;
+    ModoFile modo;
+  };
+  const Caso casi[] = {
+      {esistente, ModoFile::lettura}, {esistente, ModoFile::aggiornamento}, {nuovo, ModoFile::creazione}};
+  for (const Caso& caso : casi) {
+    SCOPED_TRACE(caso.file_name + " " + std::to_string(static_cast<int>(caso.modo)));
+    // The lowest free descriptor made the limit: no new one can be had.
+    const int libero = dup(0);
+    ASSERT_GE(libero, 0);
+    close(libero);
+    rlimit prima{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &prima), 0);
+    const rlimit stretto{static_cast<rlim_t>(libero), prima.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &stretto), 0);
+    std::optional<Arresto> arresto;
+    std::FILE* file = nullptr;
+    try {
+      file = apri_file(caso.file_name, caso.modo);
+    } catch (const Arresto& a) {
+      arresto = a;
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &prima), 0);
+    if (file != nullptr) std::fclose(file);
+    ASSERT_TRUE(arresto) << "opened, or reported missing";
+    EXPECT_EQ(arresto->messaggio, "Troppi file aperti: non posso aprire il file " + caso.file_name + "\n");
+    EXPECT_EQ(arresto->canale, Canale::errori);
+    EXPECT_EQ(arresto->seguito, Seguito::nessuno);
+  }
+  EXPECT_FALSE(std::filesystem::exists(nuovo));
+  // With descriptors again, the same files open.
+  for (const Caso& caso : casi) {
+    std::FILE* const file = apri_file(caso.file_name, caso.modo);
+    EXPECT_NE(file, nullptr) << caso.file_name;
+    if (file != nullptr) std::fclose(file);
+  }
+  std::filesystem::remove_all(dir);
+}
+#endif
 
 }  // namespace

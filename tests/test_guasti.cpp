@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "avvio_grezzo.hpp"
@@ -101,6 +102,73 @@ INSTANTIATE_TEST_SUITE_P(
                     c.crea_cartella("sito.txt");
                   },
                   kErroreChiusura, 1, false, std::nullopt}),
+    PerNome());
+
+// ---------------------------------------------------------------------------
+// Too few file descriptors
+// ---------------------------------------------------------------------------
+
+// The program run with at most `limite` descriptors (RLIMIT_NOFILE): beside
+// its three standard streams it has `limite` - 3 for its files. Its own
+// page list stays open through the build, and the other files are open one
+// at a time, beside the scratch file while a page is read. (With none left
+// for them, not even its shared libraries load.) It is the program built
+// without sanitizers: their runtime tests whether memory can be read
+// through a pipe of its own, which the limit refuses too.
+struct CasoDescrittori {
+  const char* nome;
+  int limite;
+  std::string file;  // the file that it cannot open, or empty for a whole run
+  std::optional<std::string> sito;  // the scratch file afterwards
+};
+
+void PrintTo(const CasoDescrittori& caso, std::ostream* os) { *os << caso.nome; }
+
+class PochiDescrittori : public testing::TestWithParam<CasoDescrittori> {};
+
+// A file refused for lack of descriptors is no missing file: the run ends
+// at once with status 1 and one line on standard error naming the file,
+// never with the missing-file texts, a count of 0 or a partial answer.
+TEST_P(PochiDescrittori, NonSonoFileMancanti) {
+  if (programma::con_lanciatore()) GTEST_SKIP() << "the descriptor limit is set on the program's own process";
+  const CasoDescrittori& caso = GetParam();
+  const Cartella cartella({{"elenco.txt", "p1 p2\n"},
+                           {"dizionario.txt", "il\n"},
+                           {"p1", "il sole\n"},
+                           {"p2", "il mare e il sole\n"}});
+  programma::Avvio avvio;
+  avvio.ingresso = "sole\n";
+  // Descriptors 3 to 9 closed, whatever the test's process leaves open,
+  // so that the limit leaves the program exactly `limite` - 3.
+  avvio.comando = {"sh", "-c",
+                   "ulimit -n " + std::to_string(caso.limite) +
+                       " && exec \"$0\" 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-",
+                   MOTORE_PROGRAMMA_NUDO};
+  Processo processo(cartella, std::move(avvio));
+  const Esito esito = processo.concludi();
+  if (caso.file.empty()) {
+    EXPECT_EQ(esito.uscita, completo(riga("p2", "sole") + riga("p1", "sole")));
+    EXPECT_EQ(esito.errori, "");
+    EXPECT_TRUE(esito.uscito && esito.stato == 0) << descrivi(esito);
+  } else {
+    EXPECT_EQ(esito.uscita, "");
+    EXPECT_EQ(esito.errori, descrittori_esauriti(caso.file));
+    EXPECT_TRUE(esito.uscito && esito.stato == 1) << descrivi(esito);
+  }
+  EXPECT_EQ(cartella.leggi("sito.txt"), caso.sito);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guasti, PochiDescrittori,
+    testing::Values(
+        // The page list opens, and its count cannot: today's count of 0
+        // and not-found answer would be false.
+        CasoDescrittori{"uno", 4, "elenco.txt", std::nullopt},
+        // Beside the page list and the scratch file no page opens; the
+        // scratch file is left empty, as after a missing page.
+        CasoDescrittori{"due", 5, "p1", ""},
+        CasoDescrittori{"tre", 6, "", "il mare e il sole "},
+        CasoDescrittori{"molti", 64, "", "il mare e il sole "}),
     PerNome());
 
 // ---------------------------------------------------------------------------
