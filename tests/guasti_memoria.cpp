@@ -3,61 +3,105 @@
 // make each one of them fail in turn.
 //
 // MOTORE_RIFIUTA_ALLOCAZIONE=n refuses the n-th memory request of the
-// process, counted over every form of the global operator new and the
-// index's regions, on every thread; "n+" refuses it and every later one,
-// as memory that has run out for good. MOTORE_RIFIUTA_APERTURA=n (or "n+")
-// makes the n-th fopen fail with ENOMEM, as the C library's does when it
-// cannot allocate the stream (the program is linked with --wrap=fopen,
-// which sends its calls here). Every other request is served as usual.
-// When MOTORE_GUASTI_REGISTRO names a file, the first refusal appends a
-// line to it: "allocazione <n> principale|secondario" (the thread it
-// struck) or "apertura <n> <mode> <name>".
+// process, counted on every thread over the C library's allocator: malloc,
+// calloc, realloc, aligned_alloc, posix_memalign, memalign, valloc and
+// pvalloc are defined here, in front of the C library's own (__libc_malloc
+// and its kin), and so count every form of operator new (the C++ library's
+// goes through malloc and aligned_alloc), the index's regions (below), and
+// the C library's own requests: streams and their buffers, thread starts,
+// the registration of a thread's destructors. "n+" refuses it and every
+// later one, as memory that has run out for good. Requests are counted from
+// the program's own start-up on (a constructor below reads the variables);
+// what the loader and the libraries ask before it is served as usual.
 //
-// Nothing here may allocate through operator new, and what runs inside it
-// allocates nothing at all: getenv, atomics, and write(2) on a stack buffer.
+// MOTORE_RIFIUTA_APERTURA=n (or "n+") makes the n-th fopen fail (the
+// program is linked with --wrap=fopen, which sends its calls here), with
+// ENOMEM, as the C library's does when it cannot allocate the stream, or
+// with the error that MOTORE_ERRORE_APERTURA names: EMFILE or ENFILE, no
+// descriptor left. Every other request is served as usual.
+//
+// When MOTORE_GUASTI_REGISTRO names a file, the first refusal appends a
+// line to it before it takes effect: "allocazione <n> principale|secondario"
+// (the request and the thread it struck) or "apertura <n> <mode> <name>".
+//
+// The program is built without sanitizers: their runtimes put an allocator
+// of their own in the C library's place. What runs inside an allocation
+// allocates nothing: atomics, and write(2) on a stack buffer.
+#include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "memoria.hpp"
 
-extern "C" std::FILE* __real_fopen(const char* nome, const char* modo);
-extern "C" std::FILE* __wrap_fopen(const char* nome, const char* modo);
+extern "C" {
+std::FILE* __real_fopen(const char* nome, const char* modo);
+std::FILE* __wrap_fopen(const char* nome, const char* modo);
+
+// The C library's allocator under its own names.
+void* __libc_malloc(std::size_t byte);
+void* __libc_calloc(std::size_t numero, std::size_t byte);
+void* __libc_realloc(void* p, std::size_t byte);
+void* __libc_memalign(std::size_t allineamento, std::size_t byte);
+void* __libc_valloc(std::size_t byte);
+void* __libc_pvalloc(std::size_t byte);
+void __libc_free(void* p);
+}
 
 namespace {
 
 // Which requests of a kind to refuse: from the `prima`-th, and only that
-// one unless `in_poi`. Nothing is refused when the variable is not set.
+// one unless `in_poi`. Nothing is refused while `prima` is 0: before the
+// variables are read, and when they are not set.
 struct Soglia {
-  long prima = 0;
-  bool in_poi = false;
+  std::atomic<long> prima{0};
+  std::atomic<bool> in_poi{false};
 
-  bool rifiuta(long richiesta) const { return prima > 0 && (richiesta == prima || (in_poi && richiesta > prima)); }
+  void leggi(const char* variabile) {
+    const char* valore = std::getenv(variabile);
+    if (valore == nullptr) return;
+    char* fine = nullptr;
+    const long n = std::strtol(valore, &fine, 10);
+    in_poi.store(*fine == '+');
+    prima.store(n);
+  }
+
+  bool attiva() const { return prima.load(std::memory_order_relaxed) > 0; }
+  bool rifiuta(long richiesta) const {
+    const long da = prima.load(std::memory_order_relaxed);
+    return da > 0 && (richiesta == da || (in_poi.load(std::memory_order_relaxed) && richiesta > da));
+  }
 };
 
-Soglia soglia(const char* variabile) {
-  Soglia s;
-  const char* valore = std::getenv(variabile);
-  if (valore == nullptr) return s;
-  char* fine = nullptr;
-  s.prima = std::strtol(valore, &fine, 10);
-  s.in_poi = *fine == '+';
-  return s;
-}
-
+Soglia allocazioni_rifiutate;
+Soglia aperture_rifiutate;
+std::atomic<int> errore_apertura{ENOMEM};
 std::atomic<long> richieste{0};
 std::atomic<long> aperture{0};
+const char* registro = nullptr;  // the log's name, or null
+
+// Read before main, once the C library is ready; every request until then
+// is served and not counted.
+__attribute__((constructor)) void leggi_variabili() {
+  const char* errore = std::getenv("MOTORE_ERRORE_APERTURA");
+  if (errore != nullptr && std::strcmp(errore, "EMFILE") == 0) errore_apertura.store(EMFILE);
+  if (errore != nullptr && std::strcmp(errore, "ENFILE") == 0) errore_apertura.store(ENFILE);
+  registro = std::getenv("MOTORE_GUASTI_REGISTRO");
+  aperture_rifiutate.leggi("MOTORE_RIFIUTA_APERTURA");
+  allocazioni_rifiutate.leggi("MOTORE_RIFIUTA_ALLOCAZIONE");
+}
 
 // Appends the first `lunghezza` bytes of `riga` (snprintf's result into a
 // buffer of `capienza` bytes, so cut to what it holds) to the log.
 void registra(const char* riga, int lunghezza, std::size_t capienza) {
-  const char* registro = std::getenv("MOTORE_GUASTI_REGISTRO");
   if (registro == nullptr || lunghezza <= 0) return;
   const int fd = open(registro, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return;
@@ -67,69 +111,85 @@ void registra(const char* riga, int lunghezza, std::size_t capienza) {
   close(fd);
 }
 
-// Whether this memory request is to be refused; the first refusal is logged.
+// The first refusal, in time, of the whole process: the one logged.
+std::atomic<bool> prima_presa{false};
+std::atomic<bool> prima_registrata{false};
+
+// Whether this memory request is to be refused. The first refusal in time
+// is logged, and no refusal is handed back before that line is written: a
+// refusal on another thread that ends the process at once must not lose
+// it. (With "n+", request n + 1 may be refused before request n.)
 bool rifiuta_allocazione() {
-  static const Soglia da_rifiutare = soglia("MOTORE_RIFIUTA_ALLOCAZIONE");
+  if (!allocazioni_rifiutate.attiva()) return false;
   const long questa = ++richieste;
-  if (!da_rifiutare.rifiuta(questa)) return false;
-  if (questa != da_rifiutare.prima) return true;
-  char riga[64];
-  const bool principale = gettid() == getpid();
-  registra(riga,
-           std::snprintf(riga, sizeof riga, "allocazione %ld %s\n", questa, principale ? "principale" : "secondario"),
-           sizeof riga);
+  if (!allocazioni_rifiutate.rifiuta(questa)) return false;
+  if (!prima_presa.exchange(true)) {
+    char riga[64];
+    const bool principale = gettid() == getpid();
+    registra(riga,
+             std::snprintf(riga, sizeof riga, "allocazione %ld %s\n", questa, principale ? "principale" : "secondario"),
+             sizeof riga);
+    prima_registrata.store(true);
+  }
+  while (!prima_registrata.load()) sched_yield();
+  errno = ENOMEM;
   return true;
-}
-
-void* prendi(std::size_t byte) {
-  if (rifiuta_allocazione()) return nullptr;
-  return std::malloc(byte == 0 ? 1 : byte);
-}
-
-void* prendi_allineati(std::size_t byte, std::align_val_t allineamento) {
-  if (rifiuta_allocazione()) return nullptr;
-  void* p = nullptr;
-  const std::size_t a = std::max(static_cast<std::size_t>(allineamento), sizeof(void*));
-  return posix_memalign(&p, a, byte == 0 ? 1 : byte) == 0 ? p : nullptr;
-}
-
-void* o_eccezione(void* p) {
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
 }
 
 }  // namespace
 
-void* operator new(std::size_t byte) { return o_eccezione(prendi(byte)); }
-void* operator new[](std::size_t byte) { return o_eccezione(prendi(byte)); }
-void* operator new(std::size_t byte, const std::nothrow_t&) noexcept { return prendi(byte); }
-void* operator new[](std::size_t byte, const std::nothrow_t&) noexcept { return prendi(byte); }
-void* operator new(std::size_t byte, std::align_val_t a) { return o_eccezione(prendi_allineati(byte, a)); }
-void* operator new[](std::size_t byte, std::align_val_t a) { return o_eccezione(prendi_allineati(byte, a)); }
-void* operator new(std::size_t byte, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return prendi_allineati(byte, a);
-}
-void* operator new[](std::size_t byte, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return prendi_allineati(byte, a);
+extern "C" {
+
+void* malloc(std::size_t byte) noexcept { return rifiuta_allocazione() ? nullptr : __libc_malloc(byte); }
+
+void* calloc(std::size_t numero, std::size_t byte) noexcept {
+  return rifiuta_allocazione() ? nullptr : __libc_calloc(numero, byte);
 }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+// Shrinking to nothing frees: no request to refuse.
+void* realloc(void* p, std::size_t byte) noexcept {
+  if (p != nullptr && byte == 0) return __libc_realloc(p, byte);
+  return rifiuta_allocazione() ? nullptr : __libc_realloc(p, byte);
+}
+
+void free(void* p) noexcept { __libc_free(p); }
+
+void* memalign(std::size_t allineamento, std::size_t byte) noexcept {
+  return rifiuta_allocazione() ? nullptr : __libc_memalign(allineamento, byte);
+}
+
+void* aligned_alloc(std::size_t allineamento, std::size_t byte) noexcept {
+  return rifiuta_allocazione() ? nullptr : __libc_memalign(allineamento, byte);
+}
+
+int posix_memalign(void** risultato, std::size_t allineamento, std::size_t byte) noexcept {
+  // The alignment is checked first, as the C library does: no request.
+  if (allineamento % sizeof(void*) != 0 || (allineamento & (allineamento - 1)) != 0 || allineamento == 0) {
+    return EINVAL;
+  }
+  const int salvato = errno;
+  if (rifiuta_allocazione()) {
+    errno = salvato;
+    return ENOMEM;
+  }
+  void* p = __libc_memalign(allineamento, byte);
+  if (p == nullptr) {
+    errno = salvato;
+    return ENOMEM;
+  }
+  *risultato = p;
+  return 0;
+}
+
+void* valloc(std::size_t byte) noexcept { return rifiuta_allocazione() ? nullptr : __libc_valloc(byte); }
+
+void* pvalloc(std::size_t byte) noexcept { return rifiuta_allocazione() ? nullptr : __libc_pvalloc(byte); }
+
+}  // extern "C"
 
 // The index's regions, in place of the platform's: zero-filled blocks from
-// the C library, which the sanitizers see whole.
+// the C library, each one request.
 void* allocate_region(std::size_t bytes) {
-  if (rifiuta_allocazione()) throw std::bad_alloc();
   void* regione = std::calloc(bytes, 1);
   if (regione == nullptr) throw std::bad_alloc();
   return regione;
@@ -141,14 +201,13 @@ bool prepare_region(void*, std::size_t) { return false; }
 void free_region(void* region, std::size_t) { std::free(region); }
 
 std::FILE* __wrap_fopen(const char* nome, const char* modo) {
-  static const Soglia da_rifiutare = soglia("MOTORE_RIFIUTA_APERTURA");
   const long questa = ++aperture;
-  if (da_rifiutare.rifiuta(questa)) {
-    if (questa == da_rifiutare.prima) {
+  if (aperture_rifiutate.rifiuta(questa)) {
+    if (questa == aperture_rifiutate.prima.load()) {
       char riga[512];
       registra(riga, std::snprintf(riga, sizeof riga, "apertura %ld %s %s\n", questa, modo, nome), sizeof riga);
     }
-    errno = ENOMEM;
+    errno = errore_apertura.load();
     return nullptr;
   }
   return __real_fopen(nome, modo);

@@ -138,11 +138,11 @@ TEST_P(PochiDescrittori, NonSonoFileMancanti) {
                            {"p2", "il mare e il sole\n"}});
   programma::Avvio avvio;
   avvio.ingresso = "sole\n";
-  // Descriptors 3 to 9 closed, whatever the test's process leaves open,
-  // so that the limit leaves the program exactly `limite` - 3.
+  // Descriptors 3 to 9 closed first, whatever the test's process leaves
+  // open, so that the limit leaves the program exactly `limite` - 3.
   avvio.comando = {"sh", "-c",
-                   "ulimit -n " + std::to_string(caso.limite) +
-                       " && exec \"$0\" 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-",
+                   "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n " + std::to_string(caso.limite) +
+                       " && exec \"$0\"",
                    MOTORE_PROGRAMMA_NUDO};
   Processo processo(cartella, std::move(avvio));
   const Esito esito = processo.concludi();
