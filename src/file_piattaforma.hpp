@@ -91,21 +91,20 @@ std::optional<FileStamp> file_stamp(const std::string& file_name);
 // same step as the reading can leave the stamp as it was: a file changed
 // that recently is not trusted, and is read again the next time.
 //
-// How long a step is shows in the stamp itself. Times with a part below the
-// second (both of them) come from a file system that keeps them finely: on
-// Linux the kernel's coarse clock, which advances every tick (at most 10
-// ms), on Windows its clock tick (about 16 ms), on exFAT 10 ms; such a
-// stamp settles once its last change is kSettleFine old, a bound ten ticks
-// wide. A time without one is taken for a whole-second or two-second step
-// (FAT, some network file systems), though on a fine file system it may
-// also fall on the second by chance: such a stamp settles as it always did,
+// How long a step is shows in the stamp itself. When both of its times
+// have a part below the second, the file system keeps them finely: on Linux
+// from the kernel's coarse clock, which advances every tick (at most 10 ms),
+// on Windows by the system's clock tick (about 16 ms), on exFAT in 10 ms;
+// such a stamp settles once its later time is kSettleFine old, ten ticks
+// and more. A time on the second is taken for a whole-second or two-second
+// step (FAT, some network file systems), though on a fine file system it
+// may also fall there by chance: such a stamp settles as it always did,
 // once more than two seconds have passed by whole seconds. A writer that
 // takes longer than the step between setting a file's time and writing its
 // last byte can still go unseen, as with any step.
 inline constexpr std::chrono::milliseconds kSettleFine{100};
 
-inline bool stamp_is_settled(const FileStamp& stamp,
-                             std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) {
+inline bool stamp_is_settled(const FileStamp& stamp, std::chrono::system_clock::time_point now) {
   constexpr std::int64_t kStepSeconds = 2;
   constexpr std::int64_t kNsPerSecond = 1'000'000'000;
   const bool later_change = stamp.changed_s > stamp.modified_s ||
