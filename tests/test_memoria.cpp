@@ -329,6 +329,11 @@ TEST_P(AllocazioniRifiutate, OgniRichiestaInTurno) {
   EXPECT_GT(conteggio.alle_pagine, 0);
   EXPECT_GT(conteggio.nella_ricerca, 0);
   EXPECT_GT(sul_thread.corse, 0);
+  // The C library's own requests are among those refused: a stream's
+  // buffer, which it does without, lets a run with one refusal complete.
+  if (GetParam().empty()) {
+    EXPECT_GT(conteggio.complete, 1);
+  }
   salta_se_guasto_noto(conteggio);
 }
 
