@@ -184,16 +184,23 @@ void FiltroRipetute(benchmark::State& state) {
 }
 BENCHMARK(FiltroRipetute);
 
-// Cutting and both filters as the one-thread routines do them, one after
-// the other over the whole page's list; argument 1: the pages of 1,000 to
-// 2,000 words.
-void TaglioEFiltriInSequenza(benchmark::State& state) {
-  const Corpus& c = corpus(state.range(0) != 0);
+// Cutting and both filters, as the archiver does them in one pass over the
+// tokens (un_passo:1) or as the one-thread routines do them, one after the
+// other over the whole page's list (un_passo:0); over the pages of 300 to
+// 1,500 words (lunghe:0) or of 1,000 to 2,000 (lunghe:1).
+void TaglioEFiltri(benchmark::State& state) {
+  const bool un_passo = state.range(0) != 0;
+  const Corpus& c = corpus(state.range(1) != 0);
   Lista argv;
   Chiavi chiavi;
+  Tagliatore tagliatore;
   InsiemeParole visti;
   for (auto _ : state) {
     for (const std::string& testo : c.testi) {
+      if (un_passo) {
+        benchmark::DoNotOptimize(tagliatore.taglia(testo, c.vuote, argv, chiavi));
+        continue;
+      }
       std::int64_t token = taglia_token(testo, argv, chiavi);
       token = filtra_parole_vuote(argv, token, c.vuote, chiavi);
       benchmark::DoNotOptimize(confronta(argv, token, visti, chiavi));
@@ -201,20 +208,7 @@ void TaglioEFiltriInSequenza(benchmark::State& state) {
   }
   riporta(state, kPagine, c);
 }
-BENCHMARK(TaglioEFiltriInSequenza)->Arg(0)->Arg(1);
-
-// The same work in the archiver's one pass over the tokens.
-void TaglioEFiltriInUnPasso(benchmark::State& state) {
-  const Corpus& c = corpus(state.range(0) != 0);
-  Lista argv;
-  Chiavi chiavi;
-  Tagliatore tagliatore;
-  for (auto _ : state) {
-    for (const std::string& testo : c.testi) benchmark::DoNotOptimize(tagliatore.taglia(testo, c.vuote, argv, chiavi));
-  }
-  riporta(state, kPagine, c);
-}
-BENCHMARK(TaglioEFiltriInUnPasso)->Arg(0)->Arg(1);
+BENCHMARK(TaglioEFiltri)->ArgNames({"un_passo", "lunghe"})->ArgsProduct({{1, 0}, {0, 1}});
 
 // Filing grows the index without end: a fresh one is started, off the
 // clock, every few thousand pages.

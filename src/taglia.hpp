@@ -36,8 +36,8 @@ Chiavi chiavi_di(const Lista& vet, std::int64_t num);
 // this object and the views it hands out. One thread at a time.
 class TaglioABlocchi {
  public:
-  // The bytes after the first token cut in one pass: their edges fit a
-  // fixed array of this many entries, plus two.
+  // The bytes one call cuts, after the first token: their token edges fit
+  // a fixed array of this many entries plus two.
   static constexpr std::size_t kBlocco = 4096;
 
   explicit TaglioABlocchi(std::string_view html);
@@ -71,6 +71,7 @@ std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi);
 // The tokenizer: reads the scratch file back into `html` (its page text) and
 // cuts it. `html` must outlive the views in `vet`. Throws like testostringa
 // when the scratch file cannot be read. The page loop runs its two halves
-// apart: leggi_pagina on the loop, testo_pagina and taglia_token on the
-// archiver's cutting thread (archiviatore.hpp).
+// apart: leggi_pagina on the loop, testo_pagina and the cut on the
+// archiver's cutting thread (archiviatore.hpp), which cuts and filters in
+// one pass (Tagliatore, filtri.hpp).
 std::int64_t parser(Lista& vet, Chiavi& chiavi, std::string& html);
