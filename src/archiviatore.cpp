@@ -36,13 +36,9 @@ void Archiviatore::taglia_lotto(Lotto& lotto) {
       testo_pagina(testo, lotto.testo);
       testo = lotto.testo;
     }
-    std::int64_t token = taglia_token(testo, lotto.argv, lotto.chiavi);
-    token = filtra_parole_vuote(lotto.argv, token, lotto.vuote->parole, lotto.chiavi);
-    confronta(lotto.argv, token, visti_, lotto.chiavi);
+    tagliatore_.taglia(testo, lotto.vuote->parole, lotto.argv, lotto.chiavi);
     // A dictionary read again since is given back once no page needs it.
     lotto.vuote.reset();
-    // The duplicate filter's table, made room in for every word of the page.
-    if (visti_.celle() > 4 * kVociTenute) visti_ = InsiemeParole();
   });
 }
 

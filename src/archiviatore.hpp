@@ -84,8 +84,8 @@ class Archiviatore {
   static std::size_t peso(const Lotto& lotto);
 
   Indice& indice_;
-  // The cutter's own: the duplicate filter's scratch set.
-  InsiemeParole visti_;
+  // The cutter's own: the set of a page's words seen so far.
+  Tagliatore tagliatore_;
   // The filer's queue, fed by the cutter; the cutter's, fed by the page
   // loop, goes first, so that it stops before what it feeds.
   // Both hand over lots and get back filed ones, or none at first.

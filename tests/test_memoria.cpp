@@ -72,14 +72,11 @@ Avvio limitato(const std::string& ingresso) {
   return avvio;
 }
 
-// 24 MiB of two-letter words: its copies, its token list and the scratch
-// space of the tokenizer and of the duplicate filter need far more than
-// kLimite.
-std::string pagina_grande() {
-  std::string grande;
-  while (grande.size() < 24 * kMiB) grande += "ab cd ef gh\n";
-  return grande;
-}
+// Some 24 MiB of 2.8 million words, all different: the word list, the
+// duplicate filter's table and the index of its words need far more than
+// kLimite. (A page of as many bytes over a few words fits: its tokens are
+// filtered as they come, so what it costs follows its words.)
+std::string pagina_grande() { return parole_numerate(0, 2800000); }
 
 // The page number in a "Memoria esaurita alla pagina <n>" line, or 0.
 std::int64_t pagina_del_messaggio(const std::string& errori) {
