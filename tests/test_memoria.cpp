@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -203,32 +202,11 @@ struct Conteggio {
   long all_avvio = 0;
   long alle_pagine = 0;
   long nella_ricerca = 0;
-  long guasto_noto = 0;  // ended in kGuastoNoto
 };
-
-// A fault of the program that is known and is being mended on its own
-// branch: a thread_local scratch vector of the cutter (src/taglia.cpp),
-// whose destructor the C library cannot register when that request is
-// refused, and then aborts the process. A run that ends exactly so is
-// counted apart, the loop goes on, and the test then reports itself
-// skipped, never passed. Any other signal, or this one with other words,
-// fails the run.
-struct GuastoNoto {
-  int segnale;
-  std::string errori;
-  const char* dove;
-};
-const GuastoNoto kGuastoNoto{SIGABRT, "Fatal glibc error: failed to register TLS destructor: out of memory\n",
-                             "the cutter's thread_local scratch in src/taglia.cpp"};
 
 // Checks that one run ended in one of the allowed ways, and counts it.
 void controlla(const Esito& esito, Conteggio& conteggio) {
   ++conteggio.corse;
-  if (!esito.uscito && !esito.scaduto && esito.segnale == kGuastoNoto.segnale && esito.errori == kGuastoNoto.errori &&
-      esito.uscita.empty()) {
-    ++conteggio.guasto_noto;
-    return;
-  }
   ASSERT_TRUE(esito.uscito) << descrivi(esito) << "; standard error:\n" << esito.errori;
   if (esito.stato == 0) {
     EXPECT_EQ(esito.uscita, kRispostaMare);
@@ -267,10 +245,8 @@ Conteggio rifiuta_in_turno(const char* variabile, const std::string& suffisso, l
     }
     SCOPED_TRACE(std::string(variabile) + "=" + std::to_string(n) + suffisso);
     const Corsa corsa = corri_rifiutando(variabile, std::to_string(n) + suffisso);
-    const long noti = conteggio.guasto_noto;
     controlla(corsa.esito, conteggio);
     if (testing::Test::HasFailure() || corsa.rifiuti.empty()) break;
-    if (conteggio.guasto_noto > noti) continue;
     esamina(corsa);
     if (testing::Test::HasFailure()) break;
   }
@@ -281,17 +257,8 @@ Conteggio rifiuta_in_turno(const char* variabile, const std::string& suffisso, l
   testing::Test::RecordProperty("nella_ricerca", std::to_string(conteggio.nella_ricerca));
   std::cout << conteggio.corse << " runs: " << conteggio.complete << " complete, " << conteggio.all_avvio
             << " out of memory before the first page, " << conteggio.alle_pagine << " at a page, "
-            << conteggio.nella_ricerca << " in the query, " << conteggio.guasto_noto << " in the known fault\n";
+            << conteggio.nella_ricerca << " in the query\n";
   return conteggio;
-}
-
-// Reports the loop skipped when some of its runs ended in the known fault.
-void salta_se_guasto_noto(const Conteggio& conteggio) {
-  testing::Test::RecordProperty("guasto_noto", std::to_string(conteggio.guasto_noto));
-  if (conteggio.guasto_noto > 0) {
-    GTEST_SKIP() << conteggio.guasto_noto << " of " << conteggio.corse << " runs aborted in the known fault of "
-                 << kGuastoNoto.dove << ": " << kGuastoNoto.errori;
-  }
 }
 
 // A run on the sample pages makes some dozens of memory requests and file
@@ -331,7 +298,6 @@ TEST_P(AllocazioniRifiutate, OgniRichiestaInTurno) {
   if (GetParam().empty()) {
     EXPECT_GT(conteggio.complete, 1);
   }
-  salta_se_guasto_noto(conteggio);
 }
 
 INSTANTIATE_TEST_SUITE_P(Memoria, AllocazioniRifiutate, testing::Values("", "+"),
@@ -364,7 +330,6 @@ TEST(AperturaRifiutata, OgniFileInTurno) {
   if (HasFailure()) return;
   for (const char* attesa : kOgniApertura) EXPECT_TRUE(rifiutate.count(attesa)) << attesa << " was never refused";
   EXPECT_GT(conteggio.nella_ricerca, 0);
-  salta_se_guasto_noto(conteggio);
 }
 
 class AperturaSenzaDescrittori : public testing::TestWithParam<std::string> {};
