@@ -183,7 +183,9 @@ TEST_P(ConsoleWindows, Windows1252DuranteLaCorsaPoiLaConsoleComePrima) {
   const Esito esito = processo.concludi();
   EXPECT_TRUE(esito.uscito && esito.stato == 0) << descrivi(esito);
   EXPECT_EQ(schermo(), kCodici850 + caso.schermo + kCodici850);
-  if (caso.uscita) EXPECT_EQ(cartella.leggi("uscita.txt"), caso.uscita);
+  if (caso.uscita) {
+    EXPECT_EQ(cartella.leggi("uscita.txt"), caso.uscita);
+  }
 }
 
 // A page named città.txt in the page list (Windows-1252) is città.txt on the
