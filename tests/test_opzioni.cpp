@@ -133,6 +133,10 @@ void PrintTo(const CasoSconosciuta& caso, std::ostream* flusso) { *flusso << ele
 class Sconosciuta : public testing::TestWithParam<CasoSconosciuta> {};
 
 TEST_P(Sconosciuta, UnaRigaDUsoEStato2) {
+  if (programma::con_lanciatore() && !solo_ascii(GetParam().mostrata)) {
+    GTEST_SKIP() << "Wine reads the command line in the locale's character set and gives the program a '?' "
+                    "for a byte that is not UTF-8";
+  }
   const std::string riga = "motore_ricerca: opzione sconosciuta " + GetParam().mostrata + "; uso: " + kUso + "\n";
   for (const bool con_pagine : {false, true}) {
     SCOPED_TRACE(con_pagine ? "beside the pages" : "in an empty folder");
