@@ -19,7 +19,8 @@ void prepara_flussi_standard();
 // When standard output is not the console (a pipe, a file), `avviso` and a
 // line break are first shown on the console, so that whoever sits there
 // sees why the program waits; standard output gets nothing. Returns at once,
-// showing nothing, when the process has no console (a pipeline, a service).
+// showing nothing, when the process has no console (started by a service,
+// or detached from the terminal).
 void console_key_wait(std::string_view avviso);
 
 // True when standard error is a terminal, where a progress line may be drawn.

@@ -99,8 +99,8 @@ void interroga(const Indice& indice, const NomiIndicizzati& nomi) {
   scrivi(risultato);
 }
 
-// The notice of the key wait, shown on the console itself when standard
-// output goes elsewhere: the words of the closing text.
+// The words of the closing text, which the key wait also shows on the
+// console itself when standard output goes elsewhere.
 constexpr std::string_view kAvvisoTasto = "Premi un tasto per uscire";
 
 void attendi_tasto(bool attesa) {
@@ -117,7 +117,8 @@ int esegui(bool attesa) {
         indice, {}, [&](std::int64_t pagina, std::int64_t pagine) { progresso.aggiorna(pagina, pagine); });
   }
   alla_pagina(MemoriaEsaurita::kRicerca, [&] { interroga(indice, nomi); });
-  scrivi_riga("\nPremi un tasto per uscire");
+  scrivi("\n");
+  scrivi_riga(kAvvisoTasto);
   std::fflush(stdout);
   attendi_tasto(attesa);
   return 0;
