@@ -1,6 +1,8 @@
 // The console on Windows: the key wait reads the console's own input with the
-// runtime's _getch, never standard input; while the program runs, the console
-// reads and shows Windows-1252, the pages' character set.
+// runtime's _getch, never standard input, and shows its notice on the
+// console's own screen when standard output goes elsewhere; while the
+// program runs, the console reads and shows Windows-1252, the pages'
+// character set.
 #include <conio.h>
 #include <fcntl.h>
 #include <io.h>
@@ -10,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "console.hpp"
 
@@ -86,6 +89,21 @@ HANDLE apri_ingresso_console() {
                      OPEN_EXISTING, 0, nullptr);
 }
 
+// The console's screen, opened by its own name, for the same reason.
+HANDLE apri_schermo_console() {
+  return CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
+}
+
+void mostra_sulla_console(std::string_view avviso) {
+  const HANDLE schermo = apri_schermo_console();
+  if (schermo == INVALID_HANDLE_VALUE) return;
+  DWORD scritti = 0;
+  WriteConsoleA(schermo, avviso.data(), static_cast<DWORD>(avviso.size()), &scritti, nullptr);
+  WriteConsoleA(schermo, "\n", 1, &scritti, nullptr);
+  CloseHandle(schermo);
+}
+
 // _getch gives a key that has no character (an arrow, a function key) as two
 // codes, a prefix and the key's code.
 bool prefisso_tasto_esteso(int codice) { return codice == 0 || codice == 0xE0; }
@@ -95,10 +113,11 @@ bool prefisso_tasto_esteso(int codice) { return codice == 0 || codice == 0xE0; }
 void prepara_flussi_standard() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   adotta_windows_1252();
 }
 
-void console_key_wait() {
+void console_key_wait(std::string_view avviso) {
   const HANDLE ingresso = apri_ingresso_console();
   if (ingresso == INVALID_HANDLE_VALUE) return;
   if (!e_console(ingresso)) {
@@ -109,6 +128,7 @@ void console_key_wait() {
   // must not end the wait.
   FlushConsoleInputBuffer(ingresso);
   CloseHandle(ingresso);
+  if (!e_console(GetStdHandle(STD_OUTPUT_HANDLE))) mostra_sulla_console(avviso);
   // Take both codes of a key without a character, so that none is left for
   // whatever reads the console next.
   if (prefisso_tasto_esteso(_getch())) _getch();
@@ -118,3 +138,25 @@ void console_key_wait() {
 void ignore_broken_pipe() {}
 
 bool standard_error_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
+
+namespace {
+
+// A line without its line break on standard error. The console's control
+// handlers run on a thread of their own, so the mark is atomic.
+std::atomic<bool> riga_aperta{false};
+std::atomic<bool> gestore_riga{false};
+
+BOOL WINAPI chiudi_riga(DWORD) {
+  if (riga_aperta.exchange(false)) {
+    DWORD scritti = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), "\n", 1, &scritti, nullptr);
+  }
+  return FALSE;  // the next handler, and in the end the system's, follows
+}
+
+}  // namespace
+
+void riga_aperta_su_errore(bool aperta) {
+  if (aperta && !gestore_riga.exchange(true)) SetConsoleCtrlHandler(chiudi_riga, TRUE);
+  riga_aperta = aperta;
+}

@@ -9,8 +9,10 @@
 // the run with one line on standard error that says where it struck, and so
 // does a file that cannot be opened for lack of descriptors, naming it.
 //
-// Arguments are ignored, but for --help and --version, which answer and end
-// the run before any file is touched.
+// The command line (leggi_opzioni): -h/--help and -V/--version answer and
+// end the run before any file is touched, --senza-attesa leaves out the key
+// waits, and an unknown option ends the run with status 2 and one line on
+// standard error, touching no file either. Every other argument is ignored.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -48,6 +50,8 @@ class Progresso {
     const auto adesso = Orologio::now();
     if (adesso - prossimo_ < Orologio::duration::zero()) return;
     prossimo_ = adesso + std::chrono::milliseconds(250);
+    // Marked before it is drawn: an interruption ends the line it leaves.
+    if (larghezza_ == 0) riga_aperta_su_errore(true);
     const int scritti = std::fprintf(stderr, "\rIndicizzazione: %lld/%lld pagine", static_cast<long long>(pagina),
                                      static_cast<long long>(totale));
     larghezza_ = std::max(larghezza_, scritti - 1);
@@ -59,6 +63,7 @@ class Progresso {
     std::fprintf(stderr, "\r%*s\r", larghezza_, "");
     std::fflush(stderr);
     larghezza_ = 0;
+    riga_aperta_su_errore(false);
   }
 
  private:
@@ -95,7 +100,15 @@ void interroga(const Indice& indice, const NomiIndicizzati& nomi) {
   scrivi(risultato);
 }
 
-int esegui() {
+// The words of the closing text, which the key wait also shows on the
+// console itself when standard output goes elsewhere.
+constexpr std::string_view kAvvisoTasto = "Premi un tasto per uscire";
+
+void attendi_tasto(bool attesa) {
+  if (attesa) console_key_wait(kAvvisoTasto);
+}
+
+int esegui(bool attesa) {
   Indice indice;
   NomiIndicizzati nomi;
   {
@@ -105,13 +118,14 @@ int esegui() {
         indice, {}, [&](std::int64_t pagina, std::int64_t pagine) { progresso.aggiorna(pagina, pagine); });
   }
   alla_pagina(MemoriaEsaurita::kRicerca, [&] { interroga(indice, nomi); });
-  scrivi_riga("\nPremi un tasto per uscire");
+  scrivi("\n");
+  scrivi_riga(kAvvisoTasto);
   std::fflush(stdout);
-  console_key_wait();
+  attendi_tasto(attesa);
   return 0;
 }
 
-void concludi(Seguito seguito) {
+void concludi(Seguito seguito, bool attesa) {
   std::fflush(stdout);
   switch (seguito) {
     case Seguito::nessuno:
@@ -120,13 +134,15 @@ void concludi(Seguito seguito) {
       std::getc(stdin);
       break;
     case Seguito::attesa_tasto:
-      console_key_wait();
+      attendi_tasto(attesa);
       break;
   }
 }
 
+#define MOTORE_USO "motore_ricerca [--senza-attesa] [-h | --help | -V | --version]"
+
 constexpr std::string_view kAiuto =
-    "Uso: motore_ricerca [--help | --version]\n"
+    "Uso: " MOTORE_USO "\n"
     "\n"
     "Cerca una parola nelle pagine di testo elencate in elenco.txt.\n"
     "\n"
@@ -138,7 +154,8 @@ constexpr std::string_view kAiuto =
     "una riga per ogni pagina che la contiene, dall'ultima pagina elencata alla\n"
     "prima, oppure una riga che dice che nessuna pagina la contiene. Infine\n"
     "attende un tasto sul terminale, non sullo standard input; senza terminale\n"
-    "non attende.\n"
+    "non attende. Quando lo standard output non va al terminale (una pipe, un\n"
+    "file), sul terminale compare anche \"Premi un tasto per uscire\".\n"
     "\n"
     "Scrive un solo file, sito.txt, nella stessa cartella: alla fine contiene il\n"
     "testo dell'ultima pagina.\n"
@@ -148,23 +165,61 @@ constexpr std::string_view kAiuto =
     "  1  un file mancante o illeggibile (il messaggio dice quale), un errore\n"
     "     nello scrivere sito.txt, uno standard output non scrivibile, o la\n"
     "     memoria esaurita (una riga sullo standard error dice a quale pagina)\n"
+    "  2  un'opzione sconosciuta (una riga sullo standard error); nessun file\n"
+    "     viene letto o scritto\n"
     "\n"
     "Opzioni:\n"
-    "  --help     mostra questo aiuto ed esce\n"
-    "  --version  mostra la versione ed esce\n"
-    "Ogni altro argomento viene ignorato.\n";
+    "  --senza-attesa  non attende alcun tasto, per l'uso negli script; tutto il\n"
+    "                  resto resta uguale\n"
+    "  -h, --help      mostra questo aiuto ed esce\n"
+    "  -V, --version   mostra la versione ed esce\n"
+    "Tra --help e --version vale quella data per prima. Un'opzione sconosciuta,\n"
+    "in qualunque posizione, fa uscire con stato 2. Dopo \"--\" nessun argomento\n"
+    "conta come opzione. Ogni altro argomento viene ignorato.\n";
 
 constexpr std::string_view kVersione = "motore_ricerca " MOTORE_VERSIONE "\n";
 
-// The text that an argument asks for in place of a run: the first --help or
-// --version among the arguments decides.
-std::optional<std::string_view> testo_richiesto(int argc, char* argv[]) {
+// What the command line asks for.
+struct Opzioni {
+  std::optional<std::string_view> testo;  // the help or the version, in place of a run
+  bool attesa = true;                     // the key waits, left out by --senza-attesa
+  std::optional<std::string_view> sconosciuta;  // the first unknown option
+};
+
+// An option is an argument that starts with '-', but for "-" alone, and
+// none after "--". The first of --help and --version decides the text; an
+// unknown option anywhere makes the command line wrong, whatever else it
+// holds, as with the usual tools.
+Opzioni leggi_opzioni(int argc, char* argv[]) {
+  Opzioni opzioni;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argomento = argv[i];
-    if (argomento == "--help") return kAiuto;
-    if (argomento == "--version") return kVersione;
+    if (argomento == "--") break;
+    if (argomento.size() < 2 || argomento.front() != '-') continue;
+    if (argomento == "-h" || argomento == "--help") {
+      if (!opzioni.testo) opzioni.testo = kAiuto;
+    } else if (argomento == "-V" || argomento == "--version") {
+      if (!opzioni.testo) opzioni.testo = kVersione;
+    } else if (argomento == "--senza-attesa") {
+      opzioni.attesa = false;
+    } else if (!opzioni.sconosciuta) {
+      opzioni.sconosciuta = argomento;
+    }
   }
-  return std::nullopt;
+  return opzioni;
+}
+
+// The one line on standard error for an unknown option. Its control bytes
+// are shown as '?', so that the line stays one line on any terminal.
+void segnala_opzione(std::string_view opzione) {
+  std::string riga = "motore_ricerca: opzione sconosciuta ";
+  for (const char c : opzione) {
+    const auto byte = static_cast<unsigned char>(c);
+    riga += byte < 0x20 || byte == 0x7F ? '?' : c;
+  }
+  riga += "; uso: " MOTORE_USO "\n";
+  std::fwrite(riga.data(), 1, riga.size(), stderr);
+  std::fflush(stderr);
 }
 
 // The one line on standard error for memory that ran out. Written straight
@@ -192,13 +247,18 @@ bool uscita_completa() { return std::fflush(stdout) == 0 && std::ferror(stdout) 
 int main(int argc, char* argv[]) {
   prepara_flussi_standard();
   ignore_broken_pipe();
-  if (const auto testo = testo_richiesto(argc, argv)) {
-    scrivi(*testo);
+  const Opzioni opzioni = leggi_opzioni(argc, argv);
+  if (opzioni.sconosciuta) {
+    segnala_opzione(*opzioni.sconosciuta);
+    return 2;
+  }
+  if (opzioni.testo) {
+    scrivi(*opzioni.testo);
     return uscita_completa() ? 0 : 1;
   }
   int stato = 1;
   try {
-    stato = esegui();
+    stato = esegui(opzioni.attesa);
   } catch (const Arresto& arresto) {
     if (arresto.canale == Canale::errori) {
       std::fflush(stdout);
@@ -206,7 +266,7 @@ int main(int argc, char* argv[]) {
     } else {
       scrivi(arresto.messaggio);
     }
-    concludi(arresto.seguito);
+    concludi(arresto.seguito, opzioni.attesa);
   } catch (const MemoriaEsaurita& esaurita) {
     std::fflush(stdout);
     segnala(esaurita);

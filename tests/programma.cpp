@@ -58,6 +58,7 @@ void chiudi(int& fd) {
     if (tty < 0) _exit(126);
     // It stays the controlling terminal.
     if (avvio.flussi_sul_terminale) ingresso = uscita = errori = tty;
+    if (avvio.errori_sul_terminale) errori = tty;
   }
   dup2(ingresso, STDIN_FILENO);
   dup2(uscita, STDOUT_FILENO);

@@ -91,6 +91,9 @@ struct Avvio {
   // With `terminale`: the standard streams are the terminal too, so that
   // Wine gives the program a console; what it writes is read on the master.
   bool flussi_sul_terminale = false;
+  // With `terminale`: standard error alone is the terminal, where a progress
+  // line is drawn; input and output stay pipes.
+  bool errori_sul_terminale = false;
   // In place of the program, this command, started as given (through PATH).
   std::vector<std::string> comando;
   // Variables set in the child's environment, as NAME=value.

@@ -8,6 +8,10 @@
 //
 // The terminal speaks UTF-8: a typed à is the two bytes C3 A0, and the
 // program's byte E0 (à in Windows-1252) must show as those two bytes too.
+//
+// The key wait in the same console: with standard output redirected to a
+// file, the console still shows why the program waits; --senza-attesa ends
+// the run by itself.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -18,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -84,6 +89,9 @@ struct CasoConsole {
   programma::File file;
   std::vector<Passo> passi;
   std::string schermo;  // what the program shows between the helper's two lines
+  std::string coda = {};  // after the program on cmd's line: arguments, a redirection
+  bool attende = true;  // ends on the last step's keys, else by itself
+  std::optional<std::string> uscita = {};  // uscita.txt as the redirection leaves it
 };
 
 void PrintTo(const CasoConsole& caso, std::ostream* flusso) { *flusso << caso.nome; }
@@ -109,14 +117,15 @@ class ConsoleWindows : public testing::TestWithParam<CasoConsole> {
     if (master_ >= 0) close(master_);
   }
 
-  // The helper, the program and the helper again, in one console.
-  Avvio avvio() const {
+  // The helper, the program (with `coda` after it) and the helper again, in
+  // one console.
+  Avvio avvio(const std::string& coda) const {
     // The launcher's words, then cmd in place of the program.
     Avvio avvio;
     avvio.comando = programma::comando();
     const std::string programma = avvio.comando.back();
     avvio.comando.back() = "cmd";
-    avvio.comando.insert(avvio.comando.end(), {"/c", codici_ + " 850 & " + programma + " & " + codici_});
+    avvio.comando.insert(avvio.comando.end(), {"/c", codici_ + " 850 & " + programma + coda + " & " + codici_});
     avvio.terminale = nome_slave_;
     avvio.flussi_sul_terminale = true;
     avvio.ambiente = {"LC_ALL=C.UTF-8"};
@@ -155,7 +164,7 @@ class ConsoleWindows : public testing::TestWithParam<CasoConsole> {
 TEST_P(ConsoleWindows, Windows1252DuranteLaCorsaPoiLaConsoleComePrima) {
   const CasoConsole& caso = GetParam();
   const Cartella cartella(caso.file);
-  Processo processo(cartella, avvio());
+  Processo processo(cartella, avvio(caso.coda));
   ASSERT_TRUE(attendi(kCodici850)) << schermo();
   for (const Passo& passo : caso.passi) {
     ASSERT_TRUE(attendi(passo.attesa)) << schermo();
@@ -165,8 +174,8 @@ TEST_P(ConsoleWindows, Windows1252DuranteLaCorsaPoiLaConsoleComePrima) {
   }
   // On a loaded machine the last key may still come before the wait has
   // begun: typed again, it changes nothing once the program has ended.
-  bool finito = attendi(caso.schermo + kCodici850, 5s);
-  for (int volta = 0; volta < 8 && !finito; ++volta) {
+  bool finito = attendi(caso.schermo + kCodici850, caso.attende ? 5s : 50s);
+  for (int volta = 0; caso.attende && volta < 8 && !finito; ++volta) {
     digita(caso.passi.back().tasti);
     finito = attendi(caso.schermo + kCodici850, 5s);
   }
@@ -174,6 +183,9 @@ TEST_P(ConsoleWindows, Windows1252DuranteLaCorsaPoiLaConsoleComePrima) {
   const Esito esito = processo.concludi();
   EXPECT_TRUE(esito.uscito && esito.stato == 0) << descrivi(esito);
   EXPECT_EQ(schermo(), kCodici850 + caso.schermo + kCodici850);
+  if (caso.uscita) {
+    EXPECT_EQ(cartella.leggi("uscita.txt"), caso.uscita);
+  }
 }
 
 // A page named città.txt in the page list (Windows-1252) is città.txt on the
@@ -198,7 +210,36 @@ INSTANTIATE_TEST_SUITE_P(
         CasoConsole{"ElencoMancante",
                     {},
                     {{"non esiste\n", "x"}},
-                    "Il file contenente l'elenco dei file non esiste\n"}),
+                    "Il file contenente l'elenco dei file non esiste\n"},
+        // Standard output in a file: the console shows the word typed and the
+        // notice, the file gets the very bytes the console would have.
+        CasoConsole{"UscitaInUnFile",
+                    kPagine,
+                    {{kCodici850, "mare\r"}, {"Premi un tasto per uscire\n", "x"}},
+                    "mare\nPremi un tasto per uscire\n",
+                    " > uscita.txt",
+                    true,
+                    kPrompt + "Nella pagina mare.txt abbiamo mare\n" + kChiusura},
+        CasoConsole{"ElencoMancanteUscitaInUnFile",
+                    {},
+                    {{"Premi un tasto per uscire\n", "x"}},
+                    "Premi un tasto per uscire\n",
+                    " > uscita.txt",
+                    true,
+                    kElencoMancante},
+        CasoConsole{"SenzaAttesa",
+                    kPagine,
+                    {{kPrompt, "mare\r"}},
+                    kPrompt + "mare\nNella pagina mare.txt abbiamo mare\n" + kChiusura,
+                    " --senza-attesa",
+                    false},
+        CasoConsole{"SenzaAttesaUscitaInUnFile",
+                    kPagine,
+                    {{kCodici850, "mare\r"}},
+                    "mare\n",
+                    " --senza-attesa > uscita.txt",
+                    false,
+                    kPrompt + "Nella pagina mare.txt abbiamo mare\n" + kChiusura}),
     [](const testing::TestParamInfo<CasoConsole>& caso) { return caso.param.nome; });
 
 }  // namespace

@@ -1,5 +1,7 @@
-// The command line: --help and --version answer and end the run without
-// touching a file or reading standard input; any other argument is ignored.
+// The command line: -h/--help and -V/--version answer and end the run
+// without touching a file or reading standard input; an unknown option ends
+// it with status 2 and one line on standard error, touching no file either;
+// --senza-attesa leaves out the key wait; any other argument is ignored.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@ using programma::Esito;
 using programma::Processo;
 
 const std::string kVersione = std::string("motore_ricerca ") + MOTORE_VERSIONE_ATTESA + "\n";
+const std::string kUso = "motore_ricerca [--senza-attesa] [-h | --help | -V | --version]";
 
 // Standard input stays open: a program that read it would run into the time
 // limit instead of ending.
@@ -57,9 +60,10 @@ TEST_P(Opzione, RispondeEdEsceSenzaToccareFile) {
   EXPECT_EQ(esito.errori, "");
   EXPECT_TRUE(vuota(cartella));
   if (GetParam().aiuto) {
-    EXPECT_EQ(esito.uscita.rfind("Uso: motore_ricerca [--help | --version]\n", 0), 0u) << esito.uscita;
+    EXPECT_EQ(esito.uscita.rfind("Uso: " + kUso + "\n", 0), 0u) << esito.uscita;
     for (const char* voce : {"elenco.txt", "dizionario.txt", "sito.txt", "standard input", "standard output",
-                             "Stato di uscita", "  0  ", "  1  ", "--version"}) {
+                             "Stato di uscita", "  0  ", "  1  ", "  2  ", "-h, --help", "-V, --version",
+                             "--senza-attesa", "Premi un tasto per uscire"}) {
       EXPECT_NE(esito.uscita.find(voce), std::string::npos) << voce << " missing from:\n" << esito.uscita;
     }
     EXPECT_EQ(esito.uscita.back(), '\n');
@@ -72,20 +76,33 @@ TEST_P(Opzione, RispondeEdEsceSenzaToccareFile) {
 
 INSTANTIATE_TEST_SUITE_P(Opzioni, Opzione,
                          testing::Values(CasoOpzione{{"--help"}, true}, CasoOpzione{{"--version"}, false},
+                                         CasoOpzione{{"-h"}, true}, CasoOpzione{{"-V"}, false},
                                          CasoOpzione{{"altro", "--help"}, true},
                                          CasoOpzione{{"--version", "--help"}, false},
-                                         CasoOpzione{{"--help", "--version"}, true}));
+                                         CasoOpzione{{"--help", "--version"}, true},
+                                         CasoOpzione{{"-V", "-h"}, false}, CasoOpzione{{"-h", "--version"}, true},
+                                         CasoOpzione{{"--senza-attesa", "-h"}, true},
+                                         CasoOpzione{{"-", "x", "-V", "--senza-attesa"}, false}));
+
+const programma::File kPagine = {
+    {"elenco.txt", "a.txt b.txt\n"}, {"dizionario.txt", "il\n"}, {"a.txt", "il mare\n"}, {"b.txt", "mare calmo\n"}};
+
+std::string elenca(const std::vector<std::string>& argomenti) {
+  std::string elenco;
+  for (const std::string& argomento : argomenti) elenco += "[" + argomento + "] ";
+  return elenco;
+}
 
 // Any other argument leaves the run as it is without arguments: the same
 // output, status and scratch file, and the same failure in an empty folder.
+// So does --senza-attesa where there is no console: there is no wait to
+// leave out.
 TEST(Opzioni, AltriArgomentiIgnorati) {
-  const programma::File pagine = {{"elenco.txt", "a.txt b.txt\n"},
-                                  {"dizionario.txt", "il\n"},
-                                  {"a.txt", "il mare\n"},
-                                  {"b.txt", "mare calmo\n"}};
+  const programma::File& pagine = kPagine;
   for (const std::vector<std::string>& argomenti :
-       {std::vector<std::string>{"-h"}, {"--aiuto", "x"}, {"--help=1"}, {"-version"}, {""}}) {
-    SCOPED_TRACE(argomenti.front());
+       {std::vector<std::string>{"x"}, {""}, {"-"}, {"--"}, {"--", "-x", "--help"}, {"pagina.txt", "C:\\file.txt"},
+        {"--senza-attesa"}, {"x", "--senza-attesa", "--"}}) {
+    SCOPED_TRACE(elenca(argomenti));
     const Cartella senza(pagine);
     const Cartella con(pagine);
     const Esito atteso = avvia(senza, {});
@@ -101,5 +118,54 @@ TEST(Opzioni, AltriArgomentiIgnorati) {
     EXPECT_TRUE(fallito.uscito && fallito.stato == 1) << descrivi(fallito);
   }
 }
+
+// An unknown option, wherever it stands and whatever else is given: one
+// line on standard error naming the first unknown one, status 2, nothing on
+// standard output, standard input unread and no file touched, not even
+// sito.txt beside the pages.
+struct CasoSconosciuta {
+  std::vector<std::string> argomenti;
+  std::string mostrata;  // as the line shows the first unknown option
+};
+
+void PrintTo(const CasoSconosciuta& caso, std::ostream* flusso) { *flusso << elenca(caso.argomenti); }
+
+class Sconosciuta : public testing::TestWithParam<CasoSconosciuta> {};
+
+TEST_P(Sconosciuta, UnaRigaDUsoEStato2) {
+  if (programma::con_lanciatore() && !solo_ascii(GetParam().mostrata)) {
+    GTEST_SKIP() << "Wine reads the command line in the locale's character set and gives the program a '?' "
+                    "for a byte that is not UTF-8";
+  }
+  const std::string riga = "motore_ricerca: opzione sconosciuta " + GetParam().mostrata + "; uso: " + kUso + "\n";
+  for (const bool con_pagine : {false, true}) {
+    SCOPED_TRACE(con_pagine ? "beside the pages" : "in an empty folder");
+    const Cartella cartella(con_pagine ? kPagine : programma::File{});
+    const Esito esito = avvia(cartella, GetParam().argomenti);
+    EXPECT_TRUE(esito.uscito && esito.stato == 2) << descrivi(esito);
+    EXPECT_EQ(esito.uscita, "");
+    EXPECT_EQ(esito.errori, riga);
+    if (con_pagine) {
+      EXPECT_FALSE(cartella.esiste("sito.txt"));
+    } else {
+      EXPECT_TRUE(vuota(cartella));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opzioni, Sconosciuta,
+    testing::Values(CasoSconosciuta{{"-x"}, "-x"}, CasoSconosciuta{{"--hlep"}, "--hlep"},
+                    CasoSconosciuta{{"--aiuto", "x"}, "--aiuto"}, CasoSconosciuta{{"--help=1"}, "--help=1"},
+                    CasoSconosciuta{{"-version"}, "-version"}, CasoSconosciuta{{"-hV"}, "-hV"},
+                    CasoSconosciuta{{"-H"}, "-H"}, CasoSconosciuta{{"---"}, "---"},
+                    CasoSconosciuta{{"--senza-attesa=1"}, "--senza-attesa=1"},
+                    // Before or after the options that answer, the line comes all the same.
+                    CasoSconosciuta{{"--help", "--hlep"}, "--hlep"}, CasoSconosciuta{{"-v", "--version"}, "-v"},
+                    CasoSconosciuta{{"x", "--senza-attesa", "-q", "-z"}, "-q"},
+                    CasoSconosciuta{{"-x", "--", "-y"}, "-x"},
+                    // Control bytes would break the line: they show as '?'.
+                    CasoSconosciuta{{"-a\nb\x1b[2J\x7f"}, "-a?b?[2J?"},
+                    CasoSconosciuta{{"-citt\xe0"}, "-citt\xe0"}));
 
 }  // namespace
