@@ -10,6 +10,7 @@
 #                    packages: they are the ones the README has people make
 #   SOURCE_DIR, LAVORO (the fresh folder), CPACK
 #   COMPILATORE      the C++ compiler of the release build (RILASCIO)
+#   COMPILATORE_ID   CMAKE_CXX_COMPILER_ID of the build checked
 #   LINTIAN, HARDENING_CHECK   the tools; a missing one is named and not run
 #
 # When neither tool is there the script prints "SKIPPED:" and the test that
@@ -146,7 +147,15 @@ set(guasti "")
 if(LINTIAN)
   # Any tag at all is a fault: the failing levels make the status say so,
   # and the report, which lists each tag on a line of its own, must be empty.
-  execute_process(COMMAND ${LINTIAN} -IL +pedantic --fail-on error,warning,info,pedantic ${deb}
+  set(tollerati)
+  if(COMPILATORE_ID STREQUAL "Clang")
+    # glibc's fortified read, fread and fprintf need GCC's builtins, and
+    # lintian counts no __memcpy_chk: it finds no fortified call in a clang
+    # build, where hardening-check, which counts it, finds one.
+    set(tollerati --suppress-tags hardening-no-fortify-functions)
+    message(STATUS "clang build: lintian's hardening-no-fortify-functions not counted")
+  endif()
+  execute_process(COMMAND ${LINTIAN} -IL +pedantic --fail-on error,warning,info,pedantic ${tollerati} ${deb}
     RESULT_VARIABLE esito OUTPUT_VARIABLE uscita ERROR_VARIABLE errori)
   string(STRIP "${uscita}" uscita)
   if(NOT esito EQUAL 0 OR NOT uscita STREQUAL "")

@@ -49,8 +49,10 @@ endforeach()
 
 # The fortified calls need the optimizer, which an unoptimized build lacks
 # (glibc then warns); a toolchain may define the macro on its own, hence -U.
+# Level 3 also checks sizes known only at run time: at level 2 clang 14
+# fortifies none of the program's calls.
 if(NOT motore_flag_cxx MATCHES "_FORTIFY_SOURCE")
-  add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
 endif()
 
 if(NOT motore_flag_link MATCHES "relro")
