@@ -71,11 +71,14 @@ else()
 
   if(MODO STREQUAL "DEB")
     esegui("dpkg-deb --info" dpkg-deb --info ${cpack_dir}/${pacchetto})
-    string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" contatto "${CONTATTO}")
-    foreach(campo IN ITEMS "Package: motore-ricerca" "Version: ${VERSIONE}" "Maintainer: ${contatto}\n" "Section: text"
+    foreach(campo IN ITEMS "Package: motore-ricerca" "Version: ${VERSIONE}" "Section: text"
                            "Depends: [^\n]*libc6" "Description: [^\n]+\n [^\n]+")
       richiedi("The package's control lacks '${campo}':\n${uscita}" uscita MATCHES "\n ${campo}")
     endforeach()
+    # Compared as a string: an address is full of a regular expression's
+    # special characters.
+    string(FIND "${uscita}" "\n Maintainer: ${CONTATTO}\n" dove)
+    richiedi("The package's Maintainer is not '${CONTATTO}':\n${uscita}" dove GREATER 0)
     esegui("dpkg-deb --contents" dpkg-deb --contents ${cpack_dir}/${pacchetto})
     richiedi("The package's listing lacks the program:\n${uscita}" uscita MATCHES " ./usr/bin/${PROGRAMMA}\n")
     esegui("dpkg-deb --extract" dpkg-deb --extract ${cpack_dir}/${pacchetto} ${aperto})
