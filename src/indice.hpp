@@ -8,11 +8,15 @@
 //
 // Ownership: an Indice owns its nodes and the bytes of their words, in
 // regions from the platform layer (memoria.hpp) that it gives back when it
-// is destroyed; nodes never move, so a node pointer holds until then.
+// is destroyed; nodes never move, so a node pointer holds until then. Each
+// storage (Archivio) keeps one copy of every distinct word filed through
+// it, and every node of that word points to it.
 // Filing may throw std::bad_alloc when no region can be had.
 //
-// Threads: nothing is locked. An Indice is filled by one thread at a time
-// (the archiver's) and read only once the filing is over.
+// Threads: nothing is locked. A storage and a set of chain heads are filled
+// by one thread at a time; storages and heads apart may be filled at once,
+// as long as each chain is filed through one of them only. The index is
+// read only once the filing is over.
 #pragma once
 
 #include <array>
@@ -25,8 +29,9 @@
 #include <string_view>
 #include <vector>
 
-#include "anticipo_memoria.hpp"
 #include "taglia.hpp"
+
+class AnticipoMemoria;
 
 inline constexpr int kSecchi = 53;
 
@@ -104,6 +109,44 @@ class Arena {
   std::uintptr_t soglia_ = UINTPTR_MAX;
 };
 
+// The words a storage holds, each copied once: open addressing over keys
+// (InsiemeParole::chiave), kept at most half full; a long word's bytes are
+// compared with its copy.
+class ParoleTenute {
+ public:
+  ParoleTenute() = default;
+  ParoleTenute(const ParoleTenute&) = delete;
+  ParoleTenute& operator=(const ParoleTenute&) = delete;
+
+  // The copy of `parola`, null when it has none yet.
+  const char* trova(std::string_view parola, std::uint64_t chiave) const;
+  // Brings the first cell of `chiave` towards the cache, for a lookup soon.
+  void anticipa(std::uint64_t chiave) const {
+#if defined(__GNUC__)
+    if (!celle_.empty()) __builtin_prefetch(&celle_[primo(chiave)]);
+#else
+    (void)chiave;
+#endif
+  }
+  // Records `copia` as the copy of a word not held yet.
+  void aggiungi(std::uint64_t chiave, const char* copia);
+  std::size_t size() const { return usate_; }
+
+ private:
+  struct Cella {
+    std::uint64_t chiave = 0;  // 0: free
+    const char* copia = nullptr;
+  };
+  std::size_t primo(std::uint64_t chiave) const {
+    return static_cast<std::size_t>((chiave * 0x9e3779b97f4a7c15ULL) >> spostamento_);
+  }
+  void ingrandisci();
+
+  std::vector<Cella> celle_;
+  std::size_t usate_ = 0;
+  int spostamento_ = 64;
+};
+
 // Storage for the nodes and the bytes of the filed words; nodes never move.
 class Archivio {
  public:
@@ -111,36 +154,54 @@ class Archivio {
   const char* copia_parola(std::string_view parola);  // appends a blank
   // The same for a word of `n` <= 7 bytes, from its key.
   const char* copia_parola_corta(std::uint64_t chiave, std::size_t n);
+  // The one copy of `parola`, whose key is `chiave`, made at its first call.
+  const char* parola_tenuta(std::string_view parola, std::uint64_t chiave);
+  void anticipa_parola(std::uint64_t chiave) const { tenute_.anticipa(chiave); }
 
-  // From now on, the memory of the nodes and words to come is made ready
-  // on a thread of its own (AnticipoMemoria) before it is written: for the
-  // thread that files a large index.
-  void anticipa_memoria();
+  // From now on, the memory of the nodes and words to come is asked of
+  // `anticipo` before it is written; it must outlive this storage's regions.
+  void anticipa_memoria(AnticipoMemoria* anticipo);
 
   std::int64_t nodi() const { return nodi_; }
+  // The bytes of the words copied, each distinct word once.
   std::uint64_t byte_parole() const { return byte_parole_; }
+  std::size_t parole() const { return tenute_.size(); }
 
  private:
   Arena nodi_memoria_;
   Arena testo_{8};  // a short word is copied with one 8-byte store
+  ParoleTenute tenute_;
   std::int64_t nodi_ = 0;
   std::uint64_t byte_parole_ = 0;
-  // After the arenas: its thread stops before their regions go.
-  std::unique_ptr<AnticipoMemoria> anticipo_;
 };
 
-// The bucket table and the storage behind it.
+// The 53 chain heads.
+using Teste = std::array<elemento*, kSecchi>;
+
+// The bucket table and the storages behind it: `archivio` for a build on
+// one thread, and for the first of several filers; `archivio_numero(i)`
+// for filer i, made at its first call.
 struct Indice {
-  std::array<elemento*, kSecchi> lista{};
+  Teste lista{};
   Archivio archivio;
+  std::vector<std::unique_ptr<Archivio>> altri_archivi;
+
+  Archivio& archivio_numero(std::size_t i);
 };
 
-// A new node holding page `a` and a copy of `arg`, heading the chain `p`.
+// A new node holding page `a` and the storage's copy of `arg`, heading the
+// chain `p`.
 elemento* aggiungiContatto(Archivio& archivio, elemento* p, std::int64_t a, std::string_view arg);
 
 // Files every word of `argv` up to its null view under page `pagina`;
 // `chiavi` holds their keys, one for every word up to the null view.
 void archivia_pagina(Indice& indice, const Lista& argv, const Chiavi& chiavi, std::int64_t pagina);
+
+// Files under page `pagina`, in this order, the words of `argv` at the `n`
+// positions `posti`, each in the chain `secchi` gives for its position,
+// through `archivio` into the heads `lista`.
+void archivia_posti(Teste& lista, Archivio& archivio, const Lista& argv, const Chiavi& chiavi,
+                    const std::uint8_t* secchi, const std::uint32_t* posti, std::size_t n, std::int64_t pagina);
 
 // Gives the file name of a page number at report time.
 using NomePagina = std::function<std::string_view(std::int64_t)>;

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <new>
 #include <optional>
 #include <string>
@@ -94,22 +96,6 @@ void interroga(const Indice& indice, const NomiIndicizzati& nomi) {
   scrivi(risultato);
 }
 
-int esegui() {
-  Indice indice;
-  NomiIndicizzati nomi;
-  {
-    // Erased when the build ends, on a failure too.
-    Progresso progresso;
-    nomi = costruisci_indice(
-        indice, {}, [&](std::int64_t pagina, std::int64_t pagine) { progresso.aggiorna(pagina, pagine); });
-  }
-  alla_pagina(MemoriaEsaurita::kRicerca, [&] { interroga(indice, nomi); });
-  scrivi_riga("\nPremi un tasto per uscire");
-  std::fflush(stdout);
-  console_key_wait();
-  return 0;
-}
-
 void concludi(Seguito seguito) {
   std::fflush(stdout);
   switch (seguito) {
@@ -186,6 +172,48 @@ void segnala(const MemoriaEsaurita& esaurita) {
 // full disk) has failed, whatever else went right.
 bool uscita_completa() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
 
+// Writes the report of the failure that ended the run and does its
+// follow-up; returns the exit status.
+int riferisci(std::exception_ptr errore) {
+  try {
+    std::rethrow_exception(errore);
+  } catch (const Arresto& arresto) {
+    scrivi(arresto.messaggio);
+    concludi(arresto.seguito);
+  } catch (const MemoriaEsaurita& esaurita) {
+    std::fflush(stdout);
+    segnala(esaurita);
+  } catch (const std::bad_alloc&) {
+    // Outside the page loop and the query only the start allocates.
+    std::fflush(stdout);
+    segnala(MemoriaEsaurita(MemoriaEsaurita::kAvvio));
+  }
+  return 1;
+}
+
+int esegui() {
+  Indice indice;
+  NomiIndicizzati nomi;
+  {
+    // Erased when the build ends, on a failure too.
+    Progresso progresso;
+    OpzioniIndicizzazione opzioni;
+    // A failure on the index's threads, once certain to be the earliest,
+    // ends the run from there, even while the page loop waits on a file.
+    opzioni.filiera.fine = [](std::exception_ptr errore) {
+      const int stato = riferisci(errore);
+      std::_Exit(uscita_completa() ? stato : 1);
+    };
+    nomi = costruisci_indice(
+        indice, opzioni, [&](std::int64_t pagina, std::int64_t pagine) { progresso.aggiorna(pagina, pagine); });
+  }
+  alla_pagina(MemoriaEsaurita::kRicerca, [&] { interroga(indice, nomi); });
+  scrivi_riga("\nPremi un tasto per uscire");
+  std::fflush(stdout);
+  console_key_wait();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -198,16 +226,10 @@ int main(int argc, char* argv[]) {
   int stato = 1;
   try {
     stato = esegui();
-  } catch (const Arresto& arresto) {
-    scrivi(arresto.messaggio);
-    concludi(arresto.seguito);
-  } catch (const MemoriaEsaurita& esaurita) {
-    std::fflush(stdout);
-    segnala(esaurita);
+  } catch (const Arresto&) {
+    stato = riferisci(std::current_exception());
   } catch (const std::bad_alloc&) {
-    // Outside the page loop and the query only the start allocates.
-    std::fflush(stdout);
-    segnala(MemoriaEsaurita(MemoriaEsaurita::kAvvio));
+    stato = riferisci(std::current_exception());
   }
   return uscita_completa() ? stato : 1;
 }

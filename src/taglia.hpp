@@ -38,5 +38,5 @@ std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi);
 // cuts it. `html` must outlive the views in `vet`. Throws like testostringa
 // when the scratch file cannot be read. The page loop runs its two halves
 // apart: leggi_pagina on the loop, testo_pagina and taglia_token on the
-// archiver's cutting thread (archiviatore.hpp).
+// index's cutting threads (filiera/filiera.hpp).
 std::int64_t parser(Lista& vet, Chiavi& chiavi, std::string& html);

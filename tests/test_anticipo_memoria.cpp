@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "aiuti_unita.hpp"
-#include "anticipo_memoria.hpp"
+#include "filiera/anticipo_memoria.hpp"
 #include "indice.hpp"
 #include "memoria.hpp"
 #include "sorveglianza.hpp"
@@ -158,7 +158,8 @@ TEST(AnticipoMemoria, AnIndexMadeReadyAheadHoldsTheSameChains) {
   parole.push_back("dopo");
   Indice semplice;
   Indice anticipato;
-  anticipato.archivio.anticipa_memoria();
+  AnticipoMemoria anticipo;
+  anticipato.archivio.anticipa_memoria(&anticipo);
   for (std::size_t k = 0; k < parole.size(); ++k) {
     const auto pagina = static_cast<std::int64_t>(k / 100 + 1);
     for (Indice* indice : {&semplice, &anticipato}) {

@@ -1,4 +1,4 @@
-#include "anticipo_memoria.hpp"
+#include "filiera/anticipo_memoria.hpp"
 
 #include <system_error>
 
