@@ -252,12 +252,15 @@ void archivia_pagina(Indice& indice, const Lista& argv, const Chiavi& chiavi, st
 
 void archivia_posti(Teste& lista, Archivio& archivio, const Lista& argv, const Chiavi& chiavi,
                     const std::uint8_t* secchi, const std::uint32_t* posti, std::size_t n, std::int64_t pagina) {
-  // The word table's cells a few words ahead are fetched meanwhile: most
-  // lookups would otherwise wait on memory.
-  constexpr std::size_t kAvanti = 8;
-  for (std::size_t i = 0; i < n && i < kAvanti; ++i) archivio.anticipa_parola(chiavi[posti[i]]);
+  // Fetched meanwhile, most lookups would otherwise wait on memory twice:
+  // the word table's cell sixteen words ahead, and the copy of a long word
+  // eight words ahead, from its cell fetched by then.
+  constexpr std::size_t kCella = 16;
+  constexpr std::size_t kCopia = 8;
+  for (std::size_t i = 0; i < n && i < kCella; ++i) archivio.anticipa_parola(chiavi[posti[i]]);
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAvanti < n) archivio.anticipa_parola(chiavi[posti[i + kAvanti]]);
+    if (i + kCella < n) archivio.anticipa_parola(chiavi[posti[i + kCella]]);
+    if (i + kCopia < n) archivio.anticipa_copia(chiavi[posti[i + kCopia]]);
     const std::uint32_t y = posti[i];
     elemento*& testa = lista[secchi[y]];
     testa = aggiungiContatto(archivio, testa, pagina, argv[y], chiavi[y]);

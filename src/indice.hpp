@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "insieme_parole.hpp"
 #include "taglia.hpp"
 
 class AnticipoMemoria;
@@ -122,11 +123,14 @@ class ParoleTenute {
   const char* trova(std::string_view parola, std::uint64_t chiave) const;
   // Brings the first cell of `chiave` towards the cache, for a lookup soon.
   void anticipa(std::uint64_t chiave) const {
-#if defined(__GNUC__)
-    if (!celle_.empty()) __builtin_prefetch(&celle_[primo(chiave)]);
-#else
-    (void)chiave;
-#endif
+    if (!celle_.empty()) avvicina(&celle_[primo(chiave)]);
+  }
+  // Once that cell is near: brings the copy of a long word it holds, which
+  // the lookup compares byte by byte.
+  void anticipa_copia(std::uint64_t chiave) const {
+    if (celle_.empty() || InsiemeParole::corta(chiave)) return;
+    const Cella& cella = celle_[primo(chiave)];
+    if (cella.chiave == chiave) avvicina(cella.copia);
   }
   // Records `copia` as the copy of a word not held yet.
   void aggiungi(std::uint64_t chiave, const char* copia);
@@ -137,6 +141,13 @@ class ParoleTenute {
     std::uint64_t chiave = 0;  // 0: free
     const char* copia = nullptr;
   };
+  static void avvicina(const void* dove) {
+#if defined(__GNUC__)
+    __builtin_prefetch(dove);
+#else
+    (void)dove;
+#endif
+  }
   std::size_t primo(std::uint64_t chiave) const {
     return static_cast<std::size_t>((chiave * 0x9e3779b97f4a7c15ULL) >> spostamento_);
   }
@@ -157,6 +168,7 @@ class Archivio {
   // The one copy of `parola`, whose key is `chiave`, made at its first call.
   const char* parola_tenuta(std::string_view parola, std::uint64_t chiave);
   void anticipa_parola(std::uint64_t chiave) const { tenute_.anticipa(chiave); }
+  void anticipa_copia(std::uint64_t chiave) const { tenute_.anticipa_copia(chiave); }
 
   // From now on, the memory of the nodes and words to come is asked of
   // `anticipo` before it is written; it must outlive this storage's regions.

@@ -27,7 +27,12 @@ Squadra limitata(Squadra squadra) {
   return squadra;
 }
 
+// Tokens of a page that the duplicate filter holds room for from the start.
+constexpr std::size_t kParoleVisti = 4096;
+
 }  // namespace
+
+Filiera::Tagliatore::Tagliatore() { visti.riserva(kParoleVisti); }
 
 std::vector<std::unique_ptr<Filiera::Tagliatore>> Filiera::crea_tagliatori(std::size_t n) {
   std::vector<std::unique_ptr<Tagliatore>> tagliatori;
@@ -71,7 +76,7 @@ Filiera::~Filiera() {
   }
 }
 
-void Filiera::taglia(Lotto& lotto, Tagliatore&) const {
+void Filiera::taglia(Lotto& lotto, Tagliatore& tagliatore) const {
   // Memory that runs out names the page being cut.
   alla_pagina(lotto.pagina, [&] {
     std::string_view testo = lotto.html.vista();
@@ -81,11 +86,14 @@ void Filiera::taglia(Lotto& lotto, Tagliatore&) const {
     }
     std::int64_t token = taglia_token(testo, lotto.argv, lotto.chiavi);
     token = filtra_parole_vuote(lotto.argv, token, lotto.vuote->parole, lotto.chiavi);
-    token = confronta(lotto.argv, token, lotto.visti, lotto.chiavi);
+    token = confronta(lotto.argv, token, tagliatore.visti, lotto.chiavi);
     // A dictionary read again since is given back once no page needs it.
     lotto.vuote.reset();
     // The duplicate filter's table, made room in for every word of the page.
-    if (lotto.visti.celle() > 4 * kVociTenute) lotto.visti = InsiemeParole();
+    if (tagliatore.visti.celle() > 4 * kVociTenute) {
+      tagliatore.visti = InsiemeParole();
+      tagliatore.visti.riserva(kParoleVisti);
+    }
 
     // Each word's chain, and the words sorted by filer, each filer's in
     // their list's order.

@@ -103,13 +103,15 @@ class Filiera {
     std::vector<std::uint8_t> secchi;    // each word's chain
     std::vector<std::uint32_t> ordine;   // the words' positions, filer by filer
     std::vector<std::uint32_t> inizio;   // filer f's from inizio[f] to inizio[f + 1]
-    // The duplicate filter's scratch set: the place's, not the cutter's,
-    // so that what the run allocates does not hang on which cutter took
-    // which page.
-    InsiemeParole visti;
   };
   // Each thread's own, apart from the others' cache lines.
-  struct alignas(64) Tagliatore {};
+  struct alignas(64) Tagliatore {
+    Tagliatore();
+    // The duplicate filter's scratch set, made room in for kParoleVisti
+    // words at the start: below that, what the run allocates does not hang
+    // on which cutter took which page.
+    InsiemeParole visti;
+  };
   struct alignas(64) Archivista {
     Teste teste{};
     Archivio* archivio = nullptr;
