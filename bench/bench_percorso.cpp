@@ -1,6 +1,7 @@
 // The hot path of the index build, in tokens per second and nanoseconds a
 // token: page text, tokenizer, stop-word filter, duplicate filter and
-// filing, each alone and all together, over seeded Zipf-distributed pages
+// filing, each alone and all together (cutting and both filters also in the
+// archiver's one pass), over seeded Zipf-distributed pages
 // held in memory (no file system work: bench/esegui.py measures that). Beside
 // them, what the scratch file's read-back costs on top of the file work: the
 // copy of the bytes read, the page-text pass over bytes that are page text
@@ -33,7 +34,8 @@ struct Corpus {
   InsiemeParole vuote;
   std::int64_t token = 0;  // over all pages
 
-  Corpus() {
+  // Pages of `minimo` to `massimo` words.
+  Corpus(std::size_t minimo, std::size_t massimo) {
     std::mt19937_64 caso(20240601);
     const std::string lettere = "abcdefghilmnoprstuvz\xe0\xe8\xe9\xec\xf2\xf9";
     while (parole.size() < kVocabolario) {
@@ -49,7 +51,7 @@ struct Corpus {
                                                  "\n", ", ", ". ", "'", " \xab", "\xbb ", "; ", "\r\n", "\x92", "-"};
     for (std::size_t k = 0; k < kPagine; ++k) {
       std::string pagina;
-      const std::size_t n = 300 + caso() % 1201;
+      const std::size_t n = minimo + caso() % (massimo - minimo + 1);
       for (std::size_t i = 0; i < n; ++i) pagina += parole[zipf(caso)] + separatori[caso() % separatori.size()];
       testo_pagina(pagina, testi.emplace_back());
       pagine.push_back(std::move(pagina));
@@ -62,14 +64,17 @@ struct Corpus {
   }
 };
 
-const Corpus& corpus() {
-  static const Corpus c;
-  return c;
+// Pages of 300 to 1,500 words; with `lunghe`, of 1,000 to 2,000.
+const Corpus& corpus(bool lunghe = false) {
+  static const Corpus c(300, 1500);
+  if (!lunghe) return c;
+  static const Corpus l(1000, 2000);
+  return l;
 }
 
 // Tokens a second, and the time a token: the rate of tokens, inverted.
-void riporta(benchmark::State& state, std::size_t pagine_per_giro) {
-  const double token_per_pagina = static_cast<double>(corpus().token) / kPagine;
+void riporta(benchmark::State& state, std::size_t pagine_per_giro, const Corpus& c = corpus()) {
+  const double token_per_pagina = static_cast<double>(c.token) / kPagine;
   const double token =
       static_cast<double>(state.iterations()) * static_cast<double>(pagine_per_giro) * token_per_pagina;
   state.SetItemsProcessed(static_cast<std::int64_t>(token));
@@ -179,6 +184,32 @@ void FiltroRipetute(benchmark::State& state) {
 }
 BENCHMARK(FiltroRipetute);
 
+// Cutting and both filters, as the archiver does them in one pass over the
+// tokens (un_passo:1) or as the one-thread routines do them, one after the
+// other over the whole page's list (un_passo:0); over the pages of 300 to
+// 1,500 words (lunghe:0) or of 1,000 to 2,000 (lunghe:1).
+void TaglioEFiltri(benchmark::State& state) {
+  const bool un_passo = state.range(0) != 0;
+  const Corpus& c = corpus(state.range(1) != 0);
+  Lista argv;
+  Chiavi chiavi;
+  Tagliatore tagliatore;
+  InsiemeParole visti;
+  for (auto _ : state) {
+    for (const std::string& testo : c.testi) {
+      if (un_passo) {
+        benchmark::DoNotOptimize(tagliatore.taglia(testo, c.vuote, argv, chiavi));
+        continue;
+      }
+      std::int64_t token = taglia_token(testo, argv, chiavi);
+      token = filtra_parole_vuote(argv, token, c.vuote, chiavi);
+      benchmark::DoNotOptimize(confronta(argv, token, visti, chiavi));
+    }
+  }
+  riporta(state, kPagine, c);
+}
+BENCHMARK(TaglioEFiltri)->ArgNames({"un_passo", "lunghe"})->ArgsProduct({{1, 0}, {0, 1}});
+
 // Filing grows the index without end: a fresh one is started, off the
 // clock, every few thousand pages.
 void rinnova_ogni_tanto(benchmark::State& state, std::unique_ptr<Indice>& indice, std::int64_t pagina) {
@@ -213,15 +244,13 @@ void percorri(benchmark::State& state, const std::vector<std::string>& testi, bo
   std::string html;
   Lista argv;
   Chiavi chiavi;
-  InsiemeParole visti;
+  Tagliatore tagliatore;
   auto indice = std::make_unique<Indice>();
   std::int64_t pagina = 0;
   for (auto _ : state) {
     for (const std::string& testo : testi) {
       if (byte_letti) testo_pagina(testo, html);
-      std::int64_t token = taglia_token(byte_letti ? html : testo, argv, chiavi);
-      token = filtra_parole_vuote(argv, token, c.vuote, chiavi);
-      confronta(argv, token, visti, chiavi);
+      tagliatore.taglia(byte_letti ? html : testo, c.vuote, argv, chiavi);
       archivia_pagina(*indice, argv, chiavi, ++pagina);
     }
     rinnova_ogni_tanto(state, indice, pagina);

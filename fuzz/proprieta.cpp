@@ -130,7 +130,7 @@ struct Pagina {
 
 // One page through the in-memory routines.
 void pagina_in_memoria(Verifica& v, const Pagina& pagina, const InsiemeParole& stop, const Parole& lista_stop,
-                       InsiemeParole& visti) {
+                       InsiemeParole& visti, Tagliatore& tagliatore) {
   const std::string attesa = modello::testo_pagina(pagina.byte);
   std::string testo;
   testo_pagina(pagina.byte, testo);
@@ -146,8 +146,14 @@ void pagina_in_memoria(Verifica& v, const Pagina& pagina, const InsiemeParole& s
   conteggio = filtra_parole_vuote(lista, conteggio, stop, chiavi);
   controlla_passo(v, pagina.nome + " filtra_parole_vuote", lista, chiavi, conteggio, senza_stop, token.size());
   conteggio = confronta(lista, conteggio, visti, chiavi);
-  controlla_passo(v, pagina.nome + " confronta", lista, chiavi, conteggio, modello::senza_doppioni(senza_stop),
-                  token.size());
+  const Parole filtrate = modello::senza_doppioni(senza_stop);
+  controlla_passo(v, pagina.nome + " confronta", lista, chiavi, conteggio, filtrate, token.size());
+
+  // The archiver's cutter, in one pass: the same words with the same keys.
+  Lista tagliata;
+  Chiavi chiavi_tagliate;
+  conteggio = tagliatore.taglia(testo, stop, tagliata, chiavi_tagliate);
+  controlla_passo(v, pagina.nome + " Tagliatore", tagliata, chiavi_tagliate, conteggio, filtrate, filtrate.size());
 }
 
 // One page through the files by the named one-thread routines, in the page
@@ -308,11 +314,12 @@ void pipeline(Verifica& v, std::string_view dati) {
 
   Dizionario dizionario;
   InsiemeParole visti;
+  Tagliatore tagliatore;
   Indice indice;
   std::vector<std::string> html(pagine.size());
   std::vector<Parole> filtrate;
   for (std::size_t k = 0; k < pagine.size(); ++k) {
-    pagina_in_memoria(v, pagine[k], stop, lista_stop, visti);
+    pagina_in_memoria(v, pagine[k], stop, lista_stop, visti, tagliatore);
     filtrate.push_back(pagina_dai_file(v, pagine[k], static_cast<std::int64_t>(k + 1), lista_stop, dizionario, visti,
                                        indice, html[k]));
   }

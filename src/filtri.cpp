@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 
 #include "classi_byte.hpp"
 #include "file_parole.hpp"
+#include "spazio_riusato.hpp"
 
 namespace {
 
@@ -17,37 +19,56 @@ bool lista_valida(const Lista& argv, std::int64_t num, const Chiavi& chiavi) {
 #endif
 
 // Writes a null view into the slots from `da` up to, not including, `a`.
-void annulla(Lista& argv, std::int64_t da, std::int64_t a) {
-  std::fill(argv.begin() + da, argv.begin() + a, std::string_view{});
+void annulla(Lista& argv, std::size_t da, std::size_t a) {
+  std::fill(argv.begin() + static_cast<std::ptrdiff_t>(da), argv.begin() + static_cast<std::ptrdiff_t>(a),
+            std::string_view{});
 }
 
-// Keeps, in order, the first `num` entries, and their keys, for which
-// `tieni(word, key)` is true.
+// Keeps, in order, the entries of the slots from `da` up to `a`, and their
+// keys, for which `tieni(word, key)` is true, moved down to start at `da`;
+// returns the slot after the last one kept. Slots from there up to `a` keep
+// what they held.
 template <typename Predicato>
-std::int64_t compatta(Lista& argv, Chiavi& chiavi, std::int64_t num, Predicato&& tieni) {
+std::size_t compatta(Lista& argv, Chiavi& chiavi, std::size_t da, std::size_t a, Predicato&& tieni) {
   std::string_view* const parole = argv.data();
   std::uint64_t* const chiave_di = chiavi.data();
-  std::size_t rimasti = 0;
+  std::size_t rimasti = da;
   // Every entry is written at the end of what is kept, and counted only
   // when kept: no branch on the outcome, which is as good as random.
-  for (std::size_t i = 0; i < static_cast<std::size_t>(num); ++i) {
+  for (std::size_t i = da; i < a; ++i) {
     const std::string_view parola = parole[i];
     const std::uint64_t chiave = chiave_di[i];
     parole[rimasti] = parola;
     chiave_di[rimasti] = chiave;
     rimasti += tieni(parola, chiave) ? 1u : 0u;
   }
-  annulla(argv, static_cast<std::int64_t>(rimasti), num);
-  return static_cast<std::int64_t>(rimasti);
+  return rimasti;
+}
+
+// The stop-word filter over the slots from `da` up to `a`, as compatta.
+std::size_t togli_parole_vuote(Lista& argv, Chiavi& chiavi, std::size_t da, std::size_t a, const InsiemeParole& stop) {
+  if (stop.size() == 0) return a;
+  return compatta(argv, chiavi, da, a,
+                  [&](std::string_view parola, std::uint64_t chiave) { return !stop.contiene(parola, chiave); });
+}
+
+// The duplicate filter over the slots from `da` up to `a`, as compatta: an
+// entry is kept when `visti`, the words met so far, did not hold it yet, and
+// is added to it.
+std::size_t togli_ripetute(Lista& argv, Chiavi& chiavi, std::size_t da, std::size_t a, InsiemeParole& visti) {
+  InsiemeParole::Inserimenti inserisci(visti, a - da);
+  return compatta(argv, chiavi, da, a,
+                  [&](std::string_view parola, std::uint64_t chiave) { return inserisci(parola, chiave); });
 }
 
 }  // namespace
 
 std::int64_t filtra_parole_vuote(Lista& argv, std::int64_t num, const InsiemeParole& stop, Chiavi& chiavi) {
   assert(lista_valida(argv, num, chiavi));
-  if (stop.size() == 0) return num;
-  return compatta(argv, chiavi, num,
-                  [&](std::string_view parola, std::uint64_t chiave) { return !stop.contiene(parola, chiave); });
+  const auto n = static_cast<std::size_t>(num);
+  const std::size_t rimasti = togli_parole_vuote(argv, chiavi, 0, n, stop);
+  annulla(argv, rimasti, n);
+  return static_cast<std::int64_t>(rimasti);
 }
 
 InsiemeParole insieme_parole_vuote(std::string_view testo) {
@@ -83,13 +104,32 @@ std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionar
 
 std::int64_t confronta(Lista& argv, std::int64_t num, InsiemeParole& visti, Chiavi& chiavi) {
   assert(lista_valida(argv, num, chiavi));
+  const auto n = static_cast<std::size_t>(num);
   visti.svuota();
-  std::int64_t rimasti;
-  {
-    InsiemeParole::Inserimenti inserisci(visti, static_cast<std::size_t>(num));
-    rimasti = compatta(argv, chiavi, num,
-                       [&](std::string_view parola, std::uint64_t chiave) { return inserisci(parola, chiave); });
+  const std::size_t rimasti = togli_ripetute(argv, chiavi, 0, n, visti);
+  visti.svuota();
+  annulla(argv, rimasti, n);
+  return static_cast<std::int64_t>(rimasti);
+}
+
+std::int64_t Tagliatore::taglia(std::string_view html, const InsiemeParole& stop, Lista& vet, Chiavi& chiavi) {
+  // A page that failed part way may have left words here.
+  visti_.svuota();
+  TaglioABlocchi taglio(html);
+  std::size_t tenuti = 0;
+  // Each block's tokens are written after the words kept so far and
+  // filtered there, so the lists hold the page's kept words and one
+  // block's tokens at most.
+  while (!taglio.finito()) {
+    const std::size_t tagliati = taglio.prossimo(vet, chiavi, tenuti);
+    const std::size_t scelti = togli_parole_vuote(vet, chiavi, tenuti, tagliati, stop);
+    tenuti = togli_ripetute(vet, chiavi, tenuti, scelti, visti_);
   }
-  visti.svuota();
-  return rimasti;
+  visti_.svuota();
+  vet.resize(tenuti + 1);
+  chiavi.resize(tenuti);
+  vet[tenuti] = std::string_view{};
+  // A table grown by a page of very many different words goes back.
+  if (visti_.celle() > 4 * kVociTenute) visti_ = InsiemeParole();
+  return static_cast<std::int64_t>(tenuti);
 }

@@ -7,9 +7,12 @@
 // order of what remains, writes a null view into every slot it frees below
 // `num` and nothing at or past it, and returns the new count.
 //
+// Tagliatore does the tokenizer's work and both filters' in one pass over a
+// page's tokens, with the same result.
+//
 // Threads: a ParoleVuote never changes once read, so any threads may share
-// it; a Dizionario, and the scratch set of confronta, are one thread's at a
-// time.
+// it; a Dizionario, a Tagliatore and the scratch set of confronta are one
+// thread's at a time.
 #pragma once
 
 #include <cstdint>
@@ -61,11 +64,35 @@ class Dizionario {
 };
 
 // The stop-word filter over the dictionary's current words. The page loop
-// takes Dizionario::attuali itself and hands the words to the archiver's
-// cutting thread, which runs filtra_parole_vuote.
+// takes Dizionario::attuali itself and hands the words to the index's
+// cutting threads, whose Tagliatore removes them as it cuts.
 std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionario, Chiavi& chiavi);
 
 // The duplicate filter: keeps the first occurrence of every word. `visti` is
 // scratch space, kept by the caller so that its table is reused from page to
 // page; it is left empty.
 std::int64_t confronta(Lista& argv, std::int64_t num, InsiemeParole& visti, Chiavi& chiavi);
+
+// One cutter's own state: cuts a page text and drops its stop words and
+// repeats in one pass over its tokens, a block at a time (TaglioABlocchi),
+// each token checked against the stop words and the page's words so far as
+// it comes. For one thread at a time; each cutting thread owns one.
+class Tagliatore {
+ public:
+  Tagliatore() = default;
+  Tagliatore(const Tagliatore&) = delete;
+  Tagliatore& operator=(const Tagliatore&) = delete;
+
+  // Fills `vet` and `chiavi` with what taglia_token, then
+  // filtra_parole_vuote over `stop`, then confronta leave in their first
+  // slots: the same views into `html`, in the same order, with the same
+  // keys, and a null view after the last; returns the count. `vet` ends
+  // with count + 1 slots and `chiavi` with count; their storage is reused.
+  // The lists and the set of words seen grow with the words kept plus one
+  // block's tokens, never with all the page's tokens. Memory that runs out
+  // is a std::bad_alloc, and the object stays usable.
+  std::int64_t taglia(std::string_view html, const InsiemeParole& stop, Lista& vet, Chiavi& chiavi);
+
+ private:
+  InsiemeParole visti_;  // the page's words so far; empty between pages
+};

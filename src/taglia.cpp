@@ -1,5 +1,7 @@
 #include "taglia.hpp"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 
@@ -8,7 +10,6 @@
 #include "classi_byte.hpp"
 #include "file_parole.hpp"
 #include "insieme_parole.hpp"
-#include "spazio_riusato.hpp"
 
 namespace {
 
@@ -35,59 +36,91 @@ Chiavi chiavi_di(const Lista& vet, std::int64_t num) {
   return chiavi;
 }
 
-std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi) {
+TaglioABlocchi::TaglioABlocchi(std::string_view html) : testo_(html.data()) {
   const char* p = html.data();
   const char* const fine = p + html.size();
-
   // The first token ends at a blank alone, so it keeps any punctuation.
   while (p < fine && *p == ' ') ++p;
-  std::string_view primo;
-  const bool c_e_primo = p < fine;
-  if (c_e_primo) {
+  if (p < fine) {
     const char* const inizio = p;
     while (p < fine && *p != ' ') ++p;
-    primo = std::string_view(inizio, static_cast<std::size_t>(p - inizio));
+    primo_ = std::string_view(inizio, static_cast<std::size_t>(p - inizio));
   }
-  // The rest in one pass with no branch on the bytes: a token starts where
+  resto_ = p;
+  fine_ = static_cast<std::size_t>(fine - p);
+  finito_ = primo_.data() == nullptr && fine_ == 0;
+}
+
+std::size_t TaglioABlocchi::prossimo(Lista& vet, Chiavi& chiavi, std::size_t da) {
+  assert(!finito_);
+  const std::size_t inizio = posizione_;
+  const std::size_t lunghezza = std::min(kBlocco, fine_ - inizio);
+  posizione_ += lunghezza;
+  const bool ultimo = posizione_ == fine_;
+  const char* const p = resto_ + inizio;
+
+  // The block in one pass with no branch on the bytes: a token starts where
   // a delimiter is followed by another byte, and ends at the next delimiter.
   // Each byte writes its position as a possible start (kept when it is one)
-  // and as a possible end, so only whole tokens are kept.
-  const std::size_t resto = static_cast<std::size_t>(fine - p);
-  // Scratch space for the token edges, kept from page to page unless a
-  // very large page grew it.
-  thread_local std::vector<std::size_t> spazio_limiti;
-  spazio_limiti.resize(resto + 2);
-  std::size_t* const limiti = spazio_limiti.data();
-  std::size_t n = 0;
-  unsigned dentro = 0;  // 1 while inside a token
-  for (std::size_t i = 0; i < resto; ++i) {
+  // and as a possible end, so only whole tokens are kept. A token still
+  // open from the block before holds slot 0, its start being aperto_.
+  std::array<std::uint32_t, kBlocco + 2> limiti;
+  limiti[0] = 0;
+  std::size_t n = dentro_;
+  unsigned dentro = dentro_;  // 1 while inside a token
+  for (std::size_t i = 0; i < lunghezza; ++i) {
     const unsigned d = kTabella.delimitatore[static_cast<unsigned char>(p[i])];
     // Inside a token n is odd; an edge (start or end) bumps it.
-    limiti[n] = i;
+    limiti[n] = static_cast<std::uint32_t>(i);
     const unsigned bordo = dentro ^ (d ^ 1u);
     n += bordo;
     dentro ^= bordo;
   }
-  limiti[n] = resto;
-  n += dentro;
-  const std::size_t prima = c_e_primo ? 1 : 0;
-  const std::size_t conteggio = prima + n / 2;
-  // Resized, not emptied first: only slots past the old size are
-  // constructed, and every slot up to the count is written below.
+  // The text's end closes a token still open; a block's end only carries
+  // it over.
+  limiti[n] = static_cast<std::uint32_t>(lunghezza);
+  if (ultimo) n += dentro;
+  const std::size_t coppie = n / 2;
+
+  const std::size_t prima = primo_.data() != nullptr ? 1 : 0;
+  const std::size_t dopo = da + prima + coppie;
+  // Grown, never emptied first: only slots past the old size are
+  // constructed, and every slot from `da` up to `dopo` is written below.
+  if (vet.size() < dopo) vet.resize(dopo);
+  if (chiavi.size() < dopo) chiavi.resize(dopo);
+  std::string_view* const parole = vet.data() + da;
+  std::uint64_t* const chiave_di = chiavi.data() + da;
+  if (prima != 0) {
+    parole[0] = primo_;
+    chiave_di[0] = InsiemeParole::chiave(primo_);
+    primo_ = std::string_view{};
+  }
+  const auto scrivi = [&](std::size_t t, const char* da_byte, const char* a_byte) {
+    const auto lunghezza_token = static_cast<std::size_t>(a_byte - da_byte);
+    parole[prima + t] = std::string_view(da_byte, lunghezza_token);
+    chiave_di[prima + t] = chiave_token(testo_, da_byte, lunghezza_token);
+  };
+  std::size_t t = 0;
+  if (dentro_ != 0 && coppie > 0) {
+    scrivi(0, resto_ + aperto_, p + limiti[1]);
+    t = 1;
+  }
+  for (; t < coppie; ++t) scrivi(t, p + limiti[2 * t], p + limiti[2 * t + 1]);
+  // A token open at the block's end: where it starts, unless it is the one
+  // carried in and still open.
+  if (!ultimo && dentro != 0 && !(dentro_ != 0 && n == 1)) aperto_ = inizio + limiti[n - 1];
+  dentro_ = dentro;
+  finito_ = ultimo;
+  return dopo;
+}
+
+std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi) {
+  TaglioABlocchi taglio(html);
+  std::size_t conteggio = 0;
+  while (!taglio.finito()) conteggio = taglio.prossimo(vet, chiavi, conteggio);
   vet.resize(conteggio + 1);
   chiavi.resize(conteggio);
-  if (c_e_primo) {
-    vet[0] = primo;
-    chiavi[0] = InsiemeParole::chiave(primo);
-  }
-  for (std::size_t t = 0; t < n / 2; ++t) {
-    const char* const inizio = p + limiti[2 * t];
-    const std::size_t lunghezza = limiti[2 * t + 1] - limiti[2 * t];
-    vet[prima + t] = std::string_view(inizio, lunghezza);
-    chiavi[prima + t] = chiave_token(html.data(), inizio, lunghezza);
-  }
   vet[conteggio] = std::string_view{};
-  libera_se_grande(spazio_limiti, kVociTenute);
   return static_cast<std::int64_t>(conteggio);
 }
 

@@ -3,14 +3,14 @@
 // Ownership: the word list holds views into the text it was cut from, which
 // must outlive them; the keys are copies.
 //
-// Hidden state: taglia_token keeps its scratch space for the token edges in
-// one vector per thread (thread_local), one std::size_t for every byte of the
-// page text, kept from text to text for texts of up to about 64 KiB and given
-// back after a larger one (spazio_riusato.hpp). So any thread may cut its own
-// texts. parser reads the scratch file through the page reader of
-// file_parole.hpp, and is for the page loop's thread.
+// State: none hidden. A text is cut block by block (TaglioABlocchi), with
+// the token edges of one block at a time in a fixed array on the caller's
+// stack, so cutting needs no scratch that grows with the text, and any
+// thread may cut its own texts. parser reads the scratch file through the
+// page reader of file_parole.hpp, and is for the page loop's thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +28,40 @@ using Chiavi = std::vector<std::uint64_t>;
 // The keys of the first `num` words of `vet` (0 <= num <= its size).
 Chiavi chiavi_di(const Lista& vet, std::int64_t num);
 
+// The cut of one text, a block of its bytes at a time, for a caller that
+// consumes the tokens as they come (the cutter of filtri.hpp drops stop
+// words and repeats block by block). The tokens are taglia_token's, in
+// order: the first runs up to the first blank, every later one is cut at
+// the whole delimiter set, and a token may span blocks. `html` must outlive
+// this object and the views it hands out. One thread at a time.
+class TaglioABlocchi {
+ public:
+  // The bytes one call cuts, after the first token: their token edges fit
+  // a fixed array of this many entries plus two.
+  static constexpr std::size_t kBlocco = 4096;
+
+  explicit TaglioABlocchi(std::string_view html);
+
+  // Whether every token has been handed out.
+  bool finito() const { return finito_; }
+
+  // Writes the next tokens into `vet` and their keys into `chiavi`, from
+  // slot `da` on, and returns the slot after the last one written. Both
+  // lists are grown to at least that size, never shrunk; slots before `da`
+  // are left alone. At most kBlocco / 2 + 2 tokens a call.
+  std::size_t prossimo(Lista& vet, Chiavi& chiavi, std::size_t da);
+
+ private:
+  const char* testo_;      // the text's start, for the keys' loads
+  const char* resto_;      // the bytes after the first token
+  std::size_t fine_;       // their count
+  std::size_t posizione_ = 0;  // the next of them to cut
+  std::string_view primo_;     // the first token, until it is handed out
+  std::size_t aperto_ = 0;     // where a token open at the last block's end starts
+  unsigned dentro_ = 0;        // 1 while a token is open there
+  bool finito_ = false;
+};
+
 // Cuts a page text into tokens: the first token runs up to the first blank,
 // every later one is cut at the whole delimiter set. Fills `vet` with views
 // into `html` and a null view after the last, `chiavi` with their keys, and
@@ -37,6 +71,7 @@ std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi);
 // The tokenizer: reads the scratch file back into `html` (its page text) and
 // cuts it. `html` must outlive the views in `vet`. Throws like testostringa
 // when the scratch file cannot be read. The page loop runs its two halves
-// apart: leggi_pagina on the loop, testo_pagina and taglia_token on the
-// index's cutting threads (filiera/filiera.hpp).
+// apart: leggi_pagina on the loop, testo_pagina and the cut on the index's
+// cutting threads (filiera/filiera.hpp), which cut and filter in one pass
+// (Tagliatore, filtri.hpp).
 std::int64_t parser(Lista& vet, Chiavi& chiavi, std::string& html);

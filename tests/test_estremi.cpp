@@ -85,8 +85,9 @@ void non_misurato(const char* motivo) {
 
 // Runs the program on `file` with `domanda` and checks its output, exit
 // status and peak memory; returns the run for further checks.
+// `limite` in KiB, when given, replaces the bound for `byte` bytes.
 avvio_grezzo::Risultato esegui_e_controlla(const Cartella& cartella, std::size_t byte, const std::string& domanda,
-                                           const std::string& uscita, int stato) {
+                                           const std::string& uscita, int stato, long limite = 0) {
   limita_quarantena();
   avvio_grezzo::Risultato r = avvio_grezzo::esegui_su_file(cartella, domanda);
   if (programma::uscita_crlf()) r.uscita = senza_cr(r.uscita);
@@ -101,7 +102,7 @@ avvio_grezzo::Risultato esegui_e_controlla(const Cartella& cartella, std::size_t
     non_misurato(kPiccoDelSanificatore);
     return r;
   }
-  EXPECT_LE(r.fine.picco_kib, limite_kib(byte)) << "peak memory for " << byte << " bytes of input";
+  EXPECT_LE(r.fine.picco_kib, limite > 0 ? limite : limite_kib(byte)) << "peak memory for " << byte << " bytes of input";
   testing::Test::RecordProperty("picco_kib", std::to_string(r.fine.picco_kib));
   return r;
 }
@@ -187,6 +188,30 @@ TEST(Estremi, PaginaDiDuecentomilaToken) {
   for (const auto& [domanda, risultato] : casi) {
     SCOPED_TRACE(domanda);
     esegui_e_controlla(cartella, byte_di(file), domanda + "\n", completo(risultato), 0);
+  }
+}
+
+TEST(Estremi, PaginaDiMoltiTokenEPocheParole) {
+  // 16 MiB of 300 words over and over, some 3.4 million tokens: the page is
+  // cut and filtered as its tokens come, so what it costs follows its bytes
+  // and its few words, not its tokens. A few bytes a byte of it is the
+  // bound: the page read, the scratch file's text and its read-back.
+  const std::string giro = parole_numerate(0, 150, " ") + parole_numerate(150, 300, ".\n");
+  std::string pagina;
+  while (pagina.size() < (std::size_t{16} << 20)) pagina += giro;
+  const File file = {{"elenco.txt", "p.txt\n"}, {"dizionario.txt", "w5 w299\n"}, {"p.txt", pagina}};
+  const Cartella cartella(file);
+  const long limite = 64 * 1024 + static_cast<long>(byte_di(file) / 1024) * 6;
+  const std::vector<std::pair<std::string, std::string>> casi = {
+      {"w0", riga("p.txt", "w0")},
+      {"w298", riga("p.txt", "w298")},
+      {"w5", assente("w5")},
+      {"w299", assente("w299")},
+      {"w300", assente("w300")},
+  };
+  for (const auto& [domanda, risultato] : casi) {
+    SCOPED_TRACE(domanda);
+    esegui_e_controlla(cartella, byte_di(file), domanda + "\n", completo(risultato), 0, limite);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -336,6 +338,104 @@ TEST_F(FiltriControModello, GiveTheResultsOfThePlainScansOnRandomLists) {
     ASSERT_EQ(differenza(intera, intera_modello), "");
     ASSERT_EQ(chiavi_sbagliate(intera, chiavi_intera, intera_senza_doppi), "");
   }
+}
+
+// ---------------------------------------------------------------------------
+// The cutter against the one-thread routines it stands for
+// ---------------------------------------------------------------------------
+
+// A seeded random page text over few words, so that repeats and stop words
+// abound: short and long words over a small alphabet with NUL and high
+// bytes, apart by blanks, delimiters and white space that is no delimiter;
+// sometimes a long run of raw bytes. From empty to a few blocks long.
+struct TestoCasuale {
+  explicit TestoCasuale(unsigned seme) : caso(seme) {
+    for (int i = 0; i < 12; ++i) vocabolario.push_back(parola());
+    const std::size_t n_stop = caso() % 6;
+    for (std::size_t i = 0; i < n_stop; ++i) stop.inserisci(vocabolario[caso() % vocabolario.size()]);
+    // Now and then a stop word that holds a delimiter: only a first token
+    // can equal it.
+    composta = vocabolario[0] + "." + vocabolario[1];
+    if (caso() % 4 == 0) stop.inserisci(composta);
+    const std::size_t lunghezze[] = {0, 40, 300, TaglioABlocchi::kBlocco + 50, 3 * TaglioABlocchi::kBlocco};
+    const std::size_t lunghezza = caso() % (1 + lunghezze[caso() % std::size(lunghezze)]);
+    if (caso() % 4 == 0) testo = composta;
+    while (testo.size() < lunghezza) {
+      if (caso() % 50 == 0) {
+        for (std::size_t i = caso() % 3000; i > 0; --i) testo += kAlfabeto[caso() % kAlfabeto.size()];
+      } else {
+        testo += separatore() + vocabolario[caso() % vocabolario.size()];
+      }
+    }
+  }
+
+  std::string parola() {
+    std::string uscita(1 + caso() % (caso() % 3 == 0 ? 12 : 4), ' ');
+    for (char& c : uscita) c = kLettere[caso() % kLettere.size()];
+    return uscita;
+  }
+
+  std::string separatore() {
+    static const std::vector<std::string> separatori = {" ", " ", " ", ". ", ",", "'", "\xAB", " \xBB ", "\x92",
+                                                        "--", "  ", "\t", "\n", "(!)"};
+    return separatori[caso() % separatori.size()];
+  }
+
+  inline static const std::string kLettere = "ab\0\x80\xE8\xFF"s;
+  inline static const std::string kAlfabeto = kLettere + " .,'\xAB\xBB\x92\t";
+  std::mt19937 caso;
+  std::vector<std::string> vocabolario;
+  std::string composta;  // the set holds views: the words it was given stay here
+  InsiemeParole stop;
+  std::string testo;
+};
+
+TEST(Tagliatore, GivesWhatTheTokenizerAndBothFiltersGive) {
+  Tagliatore tagliatore;  // reused, as from page to page
+  InsiemeParole visti;
+  Lista ottenuta = {"parole", "di", "prima"};
+  Chiavi chiavi = {1, 2, 3, 4};
+  std::size_t parole_tenute = 0;
+  for (unsigned seme = 1; seme <= 500; ++seme) {
+    SCOPED_TRACE("seed " + std::to_string(seme));
+    const TestoCasuale caso(seme);
+    // In a heap buffer of its exact size, so that the address checker sees
+    // any read past either end.
+    const std::unique_ptr<char[]> buffer(new char[caso.testo.size()]);
+    std::copy(caso.testo.begin(), caso.testo.end(), buffer.get());
+    const std::string_view testo(buffer.get(), caso.testo.size());
+
+    Lista attesa;
+    Chiavi chiavi_attese;
+    std::int64_t n = taglia_token(testo, attesa, chiavi_attese);
+    n = filtra_parole_vuote(attesa, n, caso.stop, chiavi_attese);
+    n = confronta(attesa, n, visti, chiavi_attese);
+    const auto quante = static_cast<std::size_t>(n);
+    attesa.resize(quante + 1);
+    chiavi_attese.resize(quante);
+
+    ASSERT_EQ(tagliatore.taglia(testo, caso.stop, ottenuta, chiavi), n);
+    ASSERT_EQ(differenza(ottenuta, attesa), "");
+    ASSERT_EQ(chiavi, chiavi_attese);
+    parole_tenute += quante;
+  }
+  // The cases reach far enough: pages of several blocks and many words.
+  EXPECT_GT(parole_tenute, 2000u);
+}
+
+// A page of many tokens and few words: the lists hold the words kept and
+// one block's tokens, not the page's tokens.
+TEST(Tagliatore, ListsGrowWithTheWordsKeptNotWithTheTokens) {
+  std::string testo;
+  while (testo.size() < (std::size_t{2} << 20)) testo += "il mare, la  sole.  sole\xE8 il ";
+  const InsiemeParole stop = insieme_di({"il", "la"});
+  Tagliatore tagliatore;
+  Lista vet;
+  Chiavi chiavi;
+  ASSERT_EQ(tagliatore.taglia(testo, stop, vet, chiavi), 3);
+  EXPECT_EQ(come_stringhe(vet, 3), (std::vector<std::string>{"mare", "sole", "sole\xE8"}));
+  EXPECT_LE(vet.capacity(), 2 * TaglioABlocchi::kBlocco);
+  EXPECT_LE(chiavi.capacity(), 2 * TaglioABlocchi::kBlocco);
 }
 
 }  // namespace

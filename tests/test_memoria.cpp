@@ -65,14 +65,11 @@ Avvio limitato(const std::string& ingresso) {
   return avvio;
 }
 
-// 24 MiB of two-letter words: its copies, its token list and the scratch
-// space of the tokenizer and of the duplicate filter need far more than
-// kLimite.
-std::string pagina_grande() {
-  std::string grande;
-  while (grande.size() < 24 * kMiB) grande += "ab cd ef gh\n";
-  return grande;
-}
+// Some 24 MiB of 2.8 million words, all different: the word list, the
+// duplicate filter's table and the index of its words need far more than
+// kLimite. (A page of as many bytes over a few words fits: its tokens are
+// filtered as they come, so what it costs follows its words.)
+std::string pagina_grande() { return parole_numerate(0, 2800000); }
 
 // The page number in a "Memoria esaurita alla pagina <n>" line, or 0.
 std::int64_t pagina_del_messaggio(const std::string& errori) {
@@ -100,14 +97,6 @@ TEST(LimiteIndirizzi, PaginaTroppoGrande) {
   EXPECT_TRUE(esito.uscito && esito.stato == 1) << descrivi(esito);
 }
 
-// 24 MiB of words all different: cutting it and filing it need far more
-// than kLimite, on whichever of the index's threads does it.
-std::string pagina_di_parole_diverse() {
-  std::string grande;
-  for (int i = 0; grande.size() < 24 * kMiB; ++i) grande += "w" + std::to_string(i) + " ";
-  return grande;
-}
-
 // Memory runs out while page 1 is cut or filed, on one of the index's
 // threads, while the page loop is at page 2: whatever page 2 is, missing,
 // present, or a FIFO that nobody writes (so that the loop waits in its
@@ -121,7 +110,7 @@ TEST(LimiteIndirizzi, LaPrimaPaginaVinceQualunqueSiaLaSeconda) {
   const Caso casi[] = {{"page 2 missing", Seconda::mancante},
                        {"page 2 present", Seconda::presente},
                        {"page 2 a FIFO nobody writes", Seconda::fifo}};
-  const std::string grande = pagina_di_parole_diverse();
+  const std::string grande = pagina_grande();
   for (const Caso& caso : casi) {
     SCOPED_TRACE(caso.nome);
     const Cartella cartella({{"elenco.txt", "p1 p2\n"}, {"dizionario.txt", "il\n"}, {"p1", grande}});

@@ -116,6 +116,58 @@ TEST(Tokenizer, KeysOfEveryTokenOfGeneratedPages) {
   EXPECT_GT(token, 4000);
 }
 
+// The tokens by the plain rule, byte by byte: the first runs up to the first
+// blank, every later one is cut at every delimiter.
+std::vector<std::string> token_modello(std::string_view html) {
+  std::vector<std::string> token;
+  std::size_t i = 0;
+  while (i < html.size() && html[i] == ' ') ++i;
+  if (i == html.size()) return token;
+  const std::size_t inizio = i;
+  while (i < html.size() && html[i] != ' ') ++i;
+  token.emplace_back(html.substr(inizio, i - inizio));
+  std::string corrente;
+  for (; i < html.size(); ++i) {
+    if (kDelimitatori.find(html[i]) == std::string::npos) {
+      corrente += html[i];
+    } else if (!corrente.empty()) {
+      token.push_back(std::move(corrente));
+      corrente.clear();
+    }
+  }
+  if (!corrente.empty()) token.push_back(std::move(corrente));
+  return token;
+}
+
+// Texts cut a block at a time: every length around one, two and three
+// blocks, with a token or a run of delimiters across each block boundary, a
+// first token longer than a block, and a later token longer than two.
+TEST(Tokenizer, TokensAcrossBlockBoundariesAreWhole) {
+  constexpr std::size_t kB = TaglioABlocchi::kBlocco;
+  const std::string byte = " \0\x80\xFF\xAB" "ab.-"s;
+  std::mt19937 caso(11);
+  for (const std::size_t attorno : {kB, 2 * kB, 3 * kB}) {
+    for (std::size_t lunghezza = attorno - 6; lunghezza <= attorno + 6; ++lunghezza) {
+      for (const std::size_t primo : {std::size_t{1}, std::size_t{9}, kB + 3}) {
+        if (primo >= lunghezza) continue;
+        std::string html(lunghezza, 'x');
+        for (std::size_t i = primo; i < lunghezza; ++i) html[i] = byte[caso() % byte.size()];
+        html[primo] = ' ';
+        SCOPED_TRACE("length " + std::to_string(lunghezza) + ", first token " + std::to_string(primo));
+        EXPECT_EQ(tokens_di(html), token_modello(html));
+        // The same bytes with words of 3 to 40 bytes and few delimiters, so
+        // that tokens straddle the boundaries.
+        for (std::size_t i = primo + 1; i < lunghezza; ++i) html[i] = caso() % 12 == 0 ? ',' : "pq\0"[caso() % 3];
+        EXPECT_EQ(tokens_di(html), token_modello(html));
+      }
+    }
+  }
+  const std::string lunga(2 * kB + 77, 'z');
+  for (const std::string& html : {"x " + lunga, "x ." + lunga + ".y", lunga + " " + lunga, "x " + lunga + "\x92"}) {
+    EXPECT_EQ(tokens_di(html), token_modello(html));
+  }
+}
+
 using Parser = CartellaDiProva;
 
 TEST_F(Parser, ReadsTheScratchFileBackAndCutsIt) {

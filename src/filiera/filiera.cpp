@@ -27,16 +27,11 @@ Squadra limitata(Squadra squadra) {
   return squadra;
 }
 
-// Tokens of a page that the duplicate filter holds room for from the start.
-constexpr std::size_t kParoleVisti = 4096;
-
 }  // namespace
 
-Filiera::Tagliatore::Tagliatore() { visti.riserva(kParoleVisti); }
-
-std::vector<std::unique_ptr<Filiera::Tagliatore>> Filiera::crea_tagliatori(std::size_t n) {
-  std::vector<std::unique_ptr<Tagliatore>> tagliatori;
-  for (std::size_t k = 0; k < n; ++k) tagliatori.push_back(std::make_unique<Tagliatore>());
+std::vector<std::unique_ptr<Filiera::Taglierina>> Filiera::crea_tagliatori(std::size_t n) {
+  std::vector<std::unique_ptr<Taglierina>> tagliatori;
+  for (std::size_t k = 0; k < n; ++k) tagliatori.push_back(std::make_unique<Taglierina>());
   return tagliatori;
 }
 
@@ -76,7 +71,7 @@ Filiera::~Filiera() {
   }
 }
 
-void Filiera::taglia(Lotto& lotto, Tagliatore& tagliatore) const {
+void Filiera::taglia(Lotto& lotto, Taglierina& taglierina) const {
   // Memory that runs out names the page being cut.
   alla_pagina(lotto.pagina, [&] {
     std::string_view testo = lotto.html.vista();
@@ -84,16 +79,10 @@ void Filiera::taglia(Lotto& lotto, Tagliatore& tagliatore) const {
       testo_pagina(testo, lotto.testo);
       testo = lotto.testo;
     }
-    std::int64_t token = taglia_token(testo, lotto.argv, lotto.chiavi);
-    token = filtra_parole_vuote(lotto.argv, token, lotto.vuote->parole, lotto.chiavi);
-    token = confronta(lotto.argv, token, tagliatore.visti, lotto.chiavi);
+    // The tokenizer's cut and both filters, in one pass.
+    const std::int64_t token = taglierina.tagliatore.taglia(testo, lotto.vuote->parole, lotto.argv, lotto.chiavi);
     // A dictionary read again since is given back once no page needs it.
     lotto.vuote.reset();
-    // The duplicate filter's table, made room in for every word of the page.
-    if (tagliatore.visti.celle() > 4 * kVociTenute) {
-      tagliatore.visti = InsiemeParole();
-      tagliatore.visti.riserva(kParoleVisti);
-    }
 
     // Each word's chain, and the words sorted by filer, each filer's in
     // their list's order.

@@ -7,8 +7,9 @@
 //     file steps of every page, in page order, then `archivia`;
 //   - `tagliatori` cutters (Squadra): each takes the oldest page not taken
 //     yet and makes its bytes page text (unless they already are), cuts
-//     them into the word list, removes the stop words it was handed and the
-//     repeats, and sorts the words by the filer whose chains they go to;
+//     them into the word list removing the stop words it was handed and the
+//     repeats in one pass (Tagliatore, filtri.hpp), and sorts the words by
+//     the filer whose chains they go to;
 //   - `archivisti` filers: the 53 chains are shared among them, chain b to
 //     filer b mod their count; each takes every page in page order and
 //     files the words of its own chains, through a storage of its own
@@ -105,32 +106,28 @@ class Filiera {
     std::vector<std::uint32_t> inizio;   // filer f's from inizio[f] to inizio[f + 1]
   };
   // Each thread's own, apart from the others' cache lines.
-  struct alignas(64) Tagliatore {
-    Tagliatore();
-    // The duplicate filter's scratch set, made room in for kParoleVisti
-    // words at the start: below that, what the run allocates does not hang
-    // on which cutter took which page.
-    InsiemeParole visti;
+  struct alignas(64) Taglierina {
+    Tagliatore tagliatore;  // cuts and filters a page in one pass
   };
   struct alignas(64) Archivista {
     Teste teste{};
     Archivio* archivio = nullptr;
   };
 
-  void taglia(Lotto& lotto, Tagliatore& tagliatore) const;
+  void taglia(Lotto& lotto, Taglierina& taglierina) const;
   void archivia(const Lotto& lotto, Archivista& archivista, std::size_t chi) const;
   // The filers' heads into the index.
   void pubblica();
   // Storage a very large page grew in a place goes back.
   static void libera_se_grande(Lotto& lotto);
-  static std::vector<std::unique_ptr<Tagliatore>> crea_tagliatori(std::size_t n);
+  static std::vector<std::unique_ptr<Taglierina>> crea_tagliatori(std::size_t n);
   static std::vector<std::unique_ptr<Archivista>> crea_archivisti(Indice& indice, std::size_t n);
 
   Indice& indice_;
   std::unique_ptr<AnticipoMemoria> anticipo_;  // before the threads that ask it
   const Squadra squadra_;  // at most one filer for each chain
   std::vector<Lotto> lotti_;
-  std::vector<std::unique_ptr<Tagliatore>> tagliatori_;
+  std::vector<std::unique_ptr<Taglierina>> tagliatori_;
   std::vector<std::unique_ptr<Archivista>> archivisti_;
   Nastro nastro_;  // last: its threads start once everything above is ready
 };
