@@ -9,7 +9,6 @@
 
 #include "byte_parola.hpp"
 #include "classi_byte.hpp"
-#include "filiera/anticipo_memoria.hpp"
 #include "insieme_parole.hpp"
 #include "memoria.hpp"
 
@@ -83,35 +82,11 @@ Arena::Regione Arena::mappa(std::size_t byte) {
   return regione;
 }
 
-void Arena::anticipa(AnticipoMemoria* anticipo) {
-  anticipo_ = anticipo;
-  chiesto_ = libero_;
-  soglia_ = UINTPTR_MAX;
-  if (anticipo_ != nullptr && libero_ != nullptr) chiedi_avanti();
-}
-
 void Arena::nuova_regione(std::size_t byte) {
   prossima_ = prossima_ == 0 ? kPrimaRegione : std::min(prossima_ * 2, kRegioneMassima);
   const Regione regione = mappa(std::max(prossima_, byte));
   libero_ = regione.inizio;
   rimasti_ = regione.byte - margine_;
-  chiesto_ = libero_;
-  soglia_ = UINTPTR_MAX;
-  avanti_ = std::min(kAnticipo, rimasti_ / 4);
-  passo_ = std::min(kPasso, avanti_);
-  if (anticipo_ != nullptr) chiedi_avanti();
-}
-
-void Arena::chiedi_avanti() {
-  char* const fine = libero_ + rimasti_;
-  while (chiesto_ < fine && static_cast<std::size_t>(chiesto_ - libero_) < avanti_) {
-    const std::size_t passo = std::min(passo_, static_cast<std::size_t>(fine - chiesto_));
-    anticipo_->chiedi(chiesto_, passo);
-    chiesto_ += passo;
-  }
-  // Again once a step more has been handed out; a region all asked for is
-  // done with, and the next is asked for as it is mapped.
-  soglia_ = chiesto_ < fine ? reinterpret_cast<std::uintptr_t>(chiesto_) - avanti_ + passo_ : UINTPTR_MAX;
 }
 
 char* Arena::prendi(std::size_t byte, std::size_t allineamento) {
@@ -124,7 +99,6 @@ char* Arena::prendi(std::size_t byte, std::size_t allineamento) {
   char* const preso = libero_ + scarto;
   libero_ = preso + byte;
   rimasti_ -= scarto + byte;
-  if (reinterpret_cast<std::uintptr_t>(libero_) >= soglia_) chiedi_avanti();
   return preso;
 }
 
@@ -175,11 +149,6 @@ void ParoleTenute::ingrandisci() {
     while (celle_[i].chiave != 0) i = (i + 1) & maschera;
     celle_[i] = cella;
   }
-}
-
-void Archivio::anticipa_memoria(AnticipoMemoria* anticipo) {
-  nodi_memoria_.anticipa(anticipo);
-  testo_.anticipa(anticipo);
 }
 
 elemento* Archivio::nuovo_nodo() {
@@ -252,15 +221,7 @@ void archivia_pagina(Indice& indice, const Lista& argv, const Chiavi& chiavi, st
 
 void archivia_posti(Teste& lista, Archivio& archivio, const Lista& argv, const Chiavi& chiavi,
                     const std::uint8_t* secchi, const std::uint32_t* posti, std::size_t n, std::int64_t pagina) {
-  // Fetched meanwhile, most lookups would otherwise wait on memory twice:
-  // the word table's cell sixteen words ahead, and the copy of a long word
-  // eight words ahead, from its cell fetched by then.
-  constexpr std::size_t kCella = 16;
-  constexpr std::size_t kCopia = 8;
-  for (std::size_t i = 0; i < n && i < kCella; ++i) archivio.anticipa_parola(chiavi[posti[i]]);
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + kCella < n) archivio.anticipa_parola(chiavi[posti[i + kCella]]);
-    if (i + kCopia < n) archivio.anticipa_copia(chiavi[posti[i + kCopia]]);
     const std::uint32_t y = posti[i];
     elemento*& testa = lista[secchi[y]];
     testa = aggiungiContatto(archivio, testa, pagina, argv[y], chiavi[y]);

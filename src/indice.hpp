@@ -32,8 +32,6 @@
 #include "insieme_parole.hpp"
 #include "taglia.hpp"
 
-class AnticipoMemoria;
-
 inline constexpr int kSecchi = 53;
 
 // One filed word. `parola` points to the word's bytes in the index's word
@@ -55,11 +53,6 @@ int secchio(std::string_view parola, std::uint64_t chiave);
 // Bump storage over memory regions from the platform layer: each region is
 // twice the last, up to a cap, so a small index stays small and a large one
 // takes few regions. Nothing moves; everything is given back at the end.
-//
-// Made ready ahead (`anticipa`), the arena asks for the bytes it will hand
-// out next, a few MiB ahead of the last one handed out, and for the first
-// MiBs of a new region as soon as it is mapped, so that the pages are
-// committed on another thread before they are written.
 class Arena {
  public:
   Arena(const Arena&) = delete;
@@ -69,18 +62,8 @@ class Arena {
   // `margine` writable bytes are kept after anything handed out.
   explicit Arena(std::size_t margine = 0) : margine_(margine) {}
 
-  // From now on, asks `anticipo` to make ready, ahead of use, the bytes
-  // this arena will hand out; it must outlive the arena's regions.
-  void anticipa(AnticipoMemoria* anticipo);
-
   // `byte` bytes aligned to `allineamento` (a power of two).
   char* prendi(std::size_t byte, std::size_t allineamento);
-
-  // How far ahead of the last byte handed out the bytes are asked for, and
-  // in steps of how many: at most a quarter of the region, so that a small
-  // index holds little memory it does not use.
-  static constexpr std::size_t kAnticipo = std::size_t{4} << 20;
-  static constexpr std::size_t kPasso = std::size_t{1} << 20;
 
  private:
   struct Regione {
@@ -91,23 +74,12 @@ class Arena {
   Regione mappa(std::size_t byte);
   // Goes on in a new region with room for `byte` bytes.
   void nuova_regione(std::size_t byte);
-  // Asks for the bytes of the region up to kAnticipo past the last one
-  // handed out.
-  void chiedi_avanti();
 
   std::vector<Regione> regioni_;
   char* libero_ = nullptr;
   std::size_t rimasti_ = 0;
   std::size_t prossima_ = 0;  // size of the next region
   std::size_t margine_;
-  // Made ready ahead: the bytes of the current region asked for up to
-  // `chiesto_`, asked for again once `libero_` passes `soglia_`, `anticipo_`
-  // bytes ahead in steps of `passo_`.
-  AnticipoMemoria* anticipo_ = nullptr;
-  std::size_t avanti_ = 0;
-  std::size_t passo_ = 0;
-  char* chiesto_ = nullptr;
-  std::uintptr_t soglia_ = UINTPTR_MAX;
 };
 
 // The words a storage holds, each copied once: open addressing over keys
@@ -121,17 +93,6 @@ class ParoleTenute {
 
   // The copy of `parola`, null when it has none yet.
   const char* trova(std::string_view parola, std::uint64_t chiave) const;
-  // Brings the first cell of `chiave` towards the cache, for a lookup soon.
-  void anticipa(std::uint64_t chiave) const {
-    if (!celle_.empty()) avvicina(&celle_[primo(chiave)]);
-  }
-  // Once that cell is near: brings the copy of a long word it holds, which
-  // the lookup compares byte by byte.
-  void anticipa_copia(std::uint64_t chiave) const {
-    if (celle_.empty() || InsiemeParole::corta(chiave)) return;
-    const Cella& cella = celle_[primo(chiave)];
-    if (cella.chiave == chiave) avvicina(cella.copia);
-  }
   // Records `copia` as the copy of a word not held yet.
   void aggiungi(std::uint64_t chiave, const char* copia);
   std::size_t size() const { return usate_; }
@@ -141,13 +102,7 @@ class ParoleTenute {
     std::uint64_t chiave = 0;  // 0: free
     const char* copia = nullptr;
   };
-  static void avvicina(const void* dove) {
-#if defined(__GNUC__)
-    __builtin_prefetch(dove);
-#else
-    (void)dove;
-#endif
-  }
+
   std::size_t primo(std::uint64_t chiave) const {
     return static_cast<std::size_t>((chiave * 0x9e3779b97f4a7c15ULL) >> spostamento_);
   }
@@ -167,12 +122,6 @@ class Archivio {
   const char* copia_parola_corta(std::uint64_t chiave, std::size_t n);
   // The one copy of `parola`, whose key is `chiave`, made at its first call.
   const char* parola_tenuta(std::string_view parola, std::uint64_t chiave);
-  void anticipa_parola(std::uint64_t chiave) const { tenute_.anticipa(chiave); }
-  void anticipa_copia(std::uint64_t chiave) const { tenute_.anticipa_copia(chiave); }
-
-  // From now on, the memory of the nodes and words to come is asked of
-  // `anticipo` before it is written; it must outlive this storage's regions.
-  void anticipa_memoria(AnticipoMemoria* anticipo);
 
   std::int64_t nodi() const { return nodi_; }
   // The bytes of the words copied, each distinct word once.

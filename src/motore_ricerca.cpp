@@ -10,7 +10,7 @@
 //
 // Arguments are ignored, but for --help and --version, which answer and end
 // the run before any file is touched.
-#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,22 +51,24 @@ class Progresso {
     prossimo_ = adesso + std::chrono::milliseconds(250);
     const int scritti = std::fprintf(stderr, "\rIndicizzazione: %lld/%lld pagine", static_cast<long long>(pagina),
                                      static_cast<long long>(totale));
-    larghezza_ = std::max(larghezza_, scritti - 1);
+    if (scritti - 1 > larghezza_) larghezza_ = scritti - 1;
     std::fflush(stderr);
   }
 
+  // Also from the thread that ends a failed build (see esegui).
   void cancella() {
-    if (larghezza_ <= 0) return;
-    std::fprintf(stderr, "\r%*s\r", larghezza_, "");
+    const int larghezza = larghezza_.exchange(0);
+    if (larghezza <= 0) return;
+    std::fprintf(stderr, "\r%*s\r", larghezza, "");
     std::fflush(stderr);
-    larghezza_ = 0;
   }
 
  private:
   using Orologio = std::chrono::steady_clock;
   bool attivo_ = standard_error_is_terminal();
   Orologio::time_point prossimo_ = Orologio::now() + std::chrono::milliseconds(500);
-  int larghezza_ = 0;  // of the longest line drawn, without its carriage return
+  // Of the longest line drawn, without its carriage return.
+  std::atomic<int> larghezza_{0};
 };
 
 // The query: one word from standard input, its result lines or the
@@ -200,7 +202,8 @@ int esegui() {
     OpzioniIndicizzazione opzioni;
     // A failure on the index's threads, once certain to be the earliest,
     // ends the run from there, even while the page loop waits on a file.
-    opzioni.filiera.fine = [](std::exception_ptr errore) {
+    opzioni.filiera.fine = [&progresso](std::exception_ptr errore) {
+      progresso.cancella();
       const int stato = riferisci(errore);
       std::_Exit(uscita_completa() ? stato : 1);
     };

@@ -9,13 +9,11 @@
 #include "spazio_riusato.hpp"
 
 Squadra squadra_predefinita() {
-  // One core for the page loop; the rest shared, up to a bound past which
-  // more threads bought nothing (bench/README.md).
+  // Measured on 5 cores (bench/README.md): a second cutter paid on long
+  // pages, more cutters or a second filer did not, since the page loop's own
+  // file work is then the slowest part. One core is left to the page loop.
   const unsigned core = std::thread::hardware_concurrency();
-  const std::size_t liberi = core > 1 ? core - 1 : 1;
-  const std::size_t tagliatori = std::clamp<std::size_t>(liberi / 2, 1, 4);
-  const std::size_t archivisti = std::clamp<std::size_t>(liberi - tagliatori, 1, 4);
-  return {tagliatori, archivisti};
+  return {core >= 4 ? std::size_t{2} : std::size_t{1}, 1};
 }
 
 namespace {
@@ -48,7 +46,6 @@ std::vector<std::unique_ptr<Filiera::Archivista>> Filiera::crea_archivisti(Indic
 
 Filiera::Filiera(Indice& indice, const OpzioniFiliera& opzioni)
     : indice_(indice),
-      anticipo_(opzioni.anticipo ? std::make_unique<AnticipoMemoria>() : nullptr),
       squadra_(limitata(opzioni.squadra)),
       lotti_(std::max<std::size_t>(opzioni.limiti.posti, 1)),
       tagliatori_(crea_tagliatori(squadra_.tagliatori)),
@@ -57,18 +54,11 @@ Filiera::Filiera(Indice& indice, const OpzioniFiliera& opzioni)
           opzioni.limiti, squadra_,
           [this](std::size_t posto, std::size_t chi) { taglia(lotti_[posto], *tagliatori_[chi]); },
           [this](std::size_t posto, std::size_t chi) { archivia(lotti_[posto], *archivisti_[chi], chi); },
-          opzioni.esecuzione, opzioni.fine) {
-  if (anticipo_) {
-    for (const auto& archivista : archivisti_) archivista->archivio->anticipa_memoria(anticipo_.get());
-  }
-}
+          opzioni.esecuzione, opzioni.fine) {}
 
 Filiera::~Filiera() {
   nastro_.ferma();
   pubblica();
-  if (anticipo_) {
-    for (const auto& archivista : archivisti_) archivista->archivio->anticipa_memoria(nullptr);
-  }
 }
 
 void Filiera::taglia(Lotto& lotto, Taglierina& taglierina) const {

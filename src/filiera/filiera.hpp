@@ -17,10 +17,12 @@
 //     the index's when the build ends.
 // So a chain receives the words of page 1, then of page 2, ..., each page's
 // in its filtered list's order, exactly as one thread would file them: the
-// index is the one a single thread builds, node by node. The counts are
-// bounded by the machine's cores (`squadra_predefinita`); when a thread
-// cannot be started, every page is cut and filed on the page loop's thread
-// as it is handed over (Nastro, Esecuzione::in_linea).
+// index is the one a single thread builds, node by node. The counts are a
+// parameter, the filers at most one a chain; the program's
+// (`squadra_predefinita`) are what paid on the machine's cores. When a
+// thread cannot be started, every page is cut and filed on the page loop's
+// thread as it is handed over (Nastro, Esecuzione::in_linea). So a run has
+// the page loop's thread, the cutters and the filers, and no other.
 //
 // Failures. Memory that runs out on a cutter or a filer is a MemoriaEsaurita
 // at the page it struck. It is reported for the earliest page, before any
@@ -38,7 +40,6 @@
 #include <string>
 #include <vector>
 
-#include "filiera/anticipo_memoria.hpp"
 #include "filiera/nastro.hpp"
 #include "filtri.hpp"
 #include "indice.hpp"
@@ -53,13 +54,12 @@ enum class Contenuto { byte_letti, testo_pagina };
 Squadra squadra_predefinita();
 
 struct OpzioniFiliera {
-  // The ring: 16 pages, 32 MiB of pages (a single page may exceed it).
-  LimitiCoda limiti{16, std::size_t{32} << 20};
+  // The ring: 64 pages, 32 MiB of pages (a single page may exceed it). A
+  // ring of 16 woke the threads four times as often (bench/README.md).
+  LimitiCoda limiti{64, std::size_t{32} << 20};
   Squadra squadra = squadra_predefinita();
   Esecuzione esecuzione = Esecuzione::thread_propri;
   Nastro::Fine fine;
-  // The index's memory made ready ahead of the filers on a thread of its own.
-  bool anticipo = false;
 };
 
 class Filiera {
@@ -124,7 +124,6 @@ class Filiera {
   static std::vector<std::unique_ptr<Archivista>> crea_archivisti(Indice& indice, std::size_t n);
 
   Indice& indice_;
-  std::unique_ptr<AnticipoMemoria> anticipo_;  // before the threads that ask it
   const Squadra squadra_;  // at most one filer for each chain
   std::vector<Lotto> lotti_;
   std::vector<std::unique_ptr<Taglierina>> tagliatori_;
