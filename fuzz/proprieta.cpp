@@ -262,17 +262,25 @@ void controlla_domande(Verifica& v, const Indice& indice, const std::vector<Pagi
   }
 }
 
-// Tiny queue bounds, from one place and no bytes on, picked by the input so
-// that the fuzzer meets every order of pages against them.
+// Tiny ring bounds, from one place and no bytes on, and the counts of
+// cutters and filers, from one of each to a filer for every chain, picked
+// by the input so that the fuzzer meets every order of pages against them.
 LimitiCoda limiti_per(std::string_view dati) {
   constexpr std::size_t kByte[] = {0, 16, 256, 4096};
   return {1 + dati.size() % 3, kByte[dati.size() / 3 % 4]};
 }
 
-// The pages into `indice` through the page loop that ships, its archiver's
-// thread and keyed routines included, from a page list naming them: it names
+Squadra squadra_per(std::string_view dati) {
+  constexpr std::size_t kArchivisti[] = {1, 2, 3, 7, 53};
+  std::size_t somma = 0;
+  for (char c : dati.substr(0, 64)) somma += static_cast<unsigned char>(c);
+  return {1 + somma % 4, kArchivisti[somma / 4 % 5]};
+}
+
+// The pages into `indice` through the page loop that ships, its cutters,
+// filers and keyed routines included, from a page list naming them: it names
 // them as listed and leaves the last one's text in the scratch file.
-void dal_ciclo(Verifica& v, const std::vector<Pagina>& pagine, LimitiCoda limiti, Indice& indice) {
+void dal_ciclo(Verifica& v, const std::vector<Pagina>& pagine, LimitiCoda limiti, Squadra squadra, Indice& indice) {
   std::string elenco;
   NomiIndicizzati attesi;
   for (const Pagina& pagina : pagine) {
@@ -280,7 +288,7 @@ void dal_ciclo(Verifica& v, const std::vector<Pagina>& pagine, LimitiCoda limiti
     attesi.push_back(pagina.nome);
   }
   scrivi_file(kElenco, elenco);
-  const NomiIndicizzati nomi = costruisci_indice(indice, {limiti, Esecuzione::thread_proprio});
+  const NomiIndicizzati nomi = costruisci_indice(indice, {{limiti, squadra, Esecuzione::thread_propri, {}}});
   v.controlla(nomi == attesi, [&] { return "page loop: names " + elenca(nomi) + ", expected " + elenca(attesi); });
   const std::string sito = byte_del_file(kSito);
   const std::string ultima = pagine.empty() ? "" : modello::testo_pagina(pagine.back().byte);
@@ -319,7 +327,7 @@ void pipeline(Verifica& v, std::string_view dati) {
   controlla_indice(v, "one-thread", indice, attese);
 
   Indice spedito;
-  dal_ciclo(v, pagine, limiti_per(dati), spedito);
+  dal_ciclo(v, pagine, limiti_per(dati), squadra_per(dati), spedito);
   controlla_indice(v, "page loop", spedito, attese);
   controlla_domande(v, spedito, pagine, filtrate, lista_stop);
 }

@@ -20,7 +20,8 @@ using Violazioni = std::vector<std::string>;
 // Each page goes through page text, scratch file, tokenizer, both filters and
 // filing, in memory and through the files, by the named one-thread routines;
 // then all of them through the page loop that ships (indicizzazione.hpp),
-// on the archiver's thread with tiny queue bounds. Both indexes must be the
+// on the index's threads with tiny ring bounds and counts of cutters and
+// filers picked by the input. Both indexes must be the
 // model's, chain by chain and node by node, and every interesting word is
 // asked for in the page loop's.
 inline constexpr std::string_view kSeparatore = "\x1E\x1E";

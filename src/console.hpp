@@ -37,3 +37,8 @@ void riga_aperta_su_errore(bool aperta);
 // Makes a write to a closed pipe fail with an error, as any other failed
 // write does, instead of ending the process with a signal.
 void ignore_broken_pipe();
+
+// Ends the process at once with `stato`, from any thread, running no exit
+// handler and no destructor (another thread may still be inside a file
+// step), and leaves the console as it was.
+[[noreturn]] void termina_subito(int stato);

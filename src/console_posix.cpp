@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <string_view>
 
 #include "console.hpp"
@@ -155,3 +156,5 @@ void riga_aperta_su_errore(bool aperta) {
 }
 
 void ignore_broken_pipe() { signal(SIGPIPE, SIG_IGN); }
+
+void termina_subito(int stato) { std::_Exit(stato); }

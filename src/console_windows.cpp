@@ -160,3 +160,8 @@ void riga_aperta_su_errore(bool aperta) {
   if (aperta && !gestore_riga.exchange(true)) SetConsoleCtrlHandler(chiudi_riga, TRUE);
   riga_aperta = aperta;
 }
+
+void termina_subito(int stato) {
+  ripristina_code_page();
+  std::_Exit(stato);
+}

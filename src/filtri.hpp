@@ -64,8 +64,8 @@ class Dizionario {
 };
 
 // The stop-word filter over the dictionary's current words. The page loop
-// takes Dizionario::attuali itself and hands the words to the archiver's
-// cutting thread, whose Tagliatore removes them as it cuts.
+// takes Dizionario::attuali itself and hands the words to the index's
+// cutting threads, whose Tagliatore removes them as it cuts.
 std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionario, Chiavi& chiavi);
 
 // The duplicate filter: keeps the first occurrence of every word. `visti` is

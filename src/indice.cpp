@@ -82,34 +82,11 @@ Arena::Regione Arena::mappa(std::size_t byte) {
   return regione;
 }
 
-void Arena::anticipa(AnticipoMemoria* anticipo) {
-  anticipo_ = anticipo;
-  chiesto_ = libero_;
-  if (anticipo_ != nullptr && libero_ != nullptr) chiedi_avanti();
-}
-
 void Arena::nuova_regione(std::size_t byte) {
   prossima_ = prossima_ == 0 ? kPrimaRegione : std::min(prossima_ * 2, kRegioneMassima);
   const Regione regione = mappa(std::max(prossima_, byte));
   libero_ = regione.inizio;
   rimasti_ = regione.byte - margine_;
-  chiesto_ = libero_;
-  soglia_ = UINTPTR_MAX;
-  avanti_ = std::min(kAnticipo, rimasti_ / 4);
-  passo_ = std::min(kPasso, avanti_);
-  if (anticipo_ != nullptr) chiedi_avanti();
-}
-
-void Arena::chiedi_avanti() {
-  char* const fine = libero_ + rimasti_;
-  while (chiesto_ < fine && static_cast<std::size_t>(chiesto_ - libero_) < avanti_) {
-    const std::size_t passo = std::min(passo_, static_cast<std::size_t>(fine - chiesto_));
-    anticipo_->chiedi(chiesto_, passo);
-    chiesto_ += passo;
-  }
-  // Again once a step more has been handed out; a region all asked for is
-  // done with, and the next is asked for as it is mapped.
-  soglia_ = chiesto_ < fine ? reinterpret_cast<std::uintptr_t>(chiesto_) - avanti_ + passo_ : UINTPTR_MAX;
 }
 
 char* Arena::prendi(std::size_t byte, std::size_t allineamento) {
@@ -122,15 +99,56 @@ char* Arena::prendi(std::size_t byte, std::size_t allineamento) {
   char* const preso = libero_ + scarto;
   libero_ = preso + byte;
   rimasti_ -= scarto + byte;
-  if (reinterpret_cast<std::uintptr_t>(libero_) >= soglia_) chiedi_avanti();
   return preso;
 }
 
-void Archivio::anticipa_memoria() {
-  if (anticipo_) return;
-  anticipo_ = std::make_unique<AnticipoMemoria>();
-  nodi_memoria_.anticipa(anticipo_.get());
-  testo_.anticipa(anticipo_.get());
+namespace {
+
+// Whether the blank-terminated copy `copia` holds the bytes of `parola`: no
+// word holds a blank, so the first byte that differs ends the compare
+// within the copy.
+bool stessa_parola(const char* copia, std::string_view parola) {
+  for (std::size_t i = 0; i < parola.size(); ++i) {
+    if (copia[i] != parola[i]) return false;
+  }
+  return copia[parola.size()] == ' ';
+}
+
+}  // namespace
+
+const char* ParoleTenute::trova(std::string_view parola, std::uint64_t chiave) const {
+  if (celle_.empty()) return nullptr;
+  const std::size_t maschera = celle_.size() - 1;
+  const bool corta = InsiemeParole::corta(chiave);
+  for (std::size_t i = primo(chiave);; i = (i + 1) & maschera) {
+    const Cella& cella = celle_[i];
+    if (cella.chiave == 0) return nullptr;
+    // A short word is its key; a long one shares its key with another
+    // only by a hash collision, settled by the bytes.
+    if (cella.chiave == chiave && (corta || stessa_parola(cella.copia, parola))) return cella.copia;
+  }
+}
+
+void ParoleTenute::aggiungi(std::uint64_t chiave, const char* copia) {
+  if ((usate_ + 1) * 2 > celle_.size()) ingrandisci();
+  const std::size_t maschera = celle_.size() - 1;
+  std::size_t i = primo(chiave);
+  while (celle_[i].chiave != 0) i = (i + 1) & maschera;
+  celle_[i] = {chiave, copia};
+  ++usate_;
+}
+
+void ParoleTenute::ingrandisci() {
+  std::vector<Cella> vecchie(celle_.empty() ? 64 : celle_.size() * 2);
+  vecchie.swap(celle_);
+  spostamento_ = 64 - std::countr_zero(celle_.size());
+  const std::size_t maschera = celle_.size() - 1;
+  for (const Cella& cella : vecchie) {
+    if (cella.chiave == 0) continue;
+    std::size_t i = primo(cella.chiave);
+    while (celle_[i].chiave != 0) i = (i + 1) & maschera;
+    celle_[i] = cella;
+  }
 }
 
 elemento* Archivio::nuovo_nodo() {
@@ -162,15 +180,28 @@ const char* Archivio::copia_parola_corta(std::uint64_t chiave, std::size_t n) {
   return destinazione;
 }
 
+const char* Archivio::parola_tenuta(std::string_view parola, std::uint64_t chiave) {
+  if (const char* copia = tenute_.trova(parola, chiave)) return copia;
+  const char* copia = InsiemeParole::corta(chiave) ? copia_parola_corta(chiave, parola.size()) : copia_parola(parola);
+  tenute_.aggiungi(chiave, copia);
+  return copia;
+}
+
+Archivio& Indice::archivio_numero(std::size_t i) {
+  if (i == 0) return archivio;
+  while (altri_archivi.size() < i) altri_archivi.push_back(std::make_unique<Archivio>());
+  return *altri_archivi[i - 1];
+}
+
 namespace {
 
 // aggiungiContatto for a word whose key is `chiave`.
 elemento* aggiungiContatto(Archivio& archivio, elemento* p, std::int64_t a, std::string_view arg,
                            std::uint64_t chiave) {
+  const char* parola = archivio.parola_tenuta(arg, chiave);
   elemento* nodo = archivio.nuovo_nodo();
   nodo->inf = a;
-  nodo->parola = InsiemeParole::corta(chiave) ? archivio.copia_parola_corta(chiave, arg.size())
-                                              : archivio.copia_parola(arg);
+  nodo->parola = parola;
   nodo->pun = p;
   return nodo;
 }
@@ -185,6 +216,15 @@ void archivia_pagina(Indice& indice, const Lista& argv, const Chiavi& chiavi, st
   for (std::size_t y = 0; argv[y].data() != nullptr; ++y) {
     elemento*& testa = indice.lista[static_cast<std::size_t>(secchio(argv[y], chiavi[y]))];
     testa = aggiungiContatto(indice.archivio, testa, pagina, argv[y], chiavi[y]);
+  }
+}
+
+void archivia_posti(Teste& lista, Archivio& archivio, const Lista& argv, const Chiavi& chiavi,
+                    const std::uint8_t* secchi, const std::uint32_t* posti, std::size_t n, std::int64_t pagina) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t y = posti[i];
+    elemento*& testa = lista[secchi[y]];
+    testa = aggiungiContatto(archivio, testa, pagina, argv[y], chiavi[y]);
   }
 }
 

@@ -8,11 +8,15 @@
 //
 // Ownership: an Indice owns its nodes and the bytes of their words, in
 // regions from the platform layer (memoria.hpp) that it gives back when it
-// is destroyed; nodes never move, so a node pointer holds until then.
+// is destroyed; nodes never move, so a node pointer holds until then. Each
+// storage (Archivio) keeps one copy of every distinct word filed through
+// it, and every node of that word points to it.
 // Filing may throw std::bad_alloc when no region can be had.
 //
-// Threads: nothing is locked. An Indice is filled by one thread at a time
-// (the archiver's) and read only once the filing is over.
+// Threads: nothing is locked. A storage and a set of chain heads are filled
+// by one thread at a time; storages and heads apart may be filled at once,
+// as long as each chain is filed through one of them only. The index is
+// read only once the filing is over.
 #pragma once
 
 #include <array>
@@ -25,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "anticipo_memoria.hpp"
+#include "insieme_parole.hpp"
 #include "taglia.hpp"
 
 inline constexpr int kSecchi = 53;
@@ -49,11 +53,6 @@ int secchio(std::string_view parola, std::uint64_t chiave);
 // Bump storage over memory regions from the platform layer: each region is
 // twice the last, up to a cap, so a small index stays small and a large one
 // takes few regions. Nothing moves; everything is given back at the end.
-//
-// Made ready ahead (`anticipa`), the arena asks for the bytes it will hand
-// out next, a few MiB ahead of the last one handed out, and for the first
-// MiBs of a new region as soon as it is mapped, so that the pages are
-// committed on another thread before they are written.
 class Arena {
  public:
   Arena(const Arena&) = delete;
@@ -63,18 +62,8 @@ class Arena {
   // `margine` writable bytes are kept after anything handed out.
   explicit Arena(std::size_t margine = 0) : margine_(margine) {}
 
-  // From now on, asks `anticipo` to make ready, ahead of use, the bytes
-  // this arena will hand out; it must outlive the arena's regions.
-  void anticipa(AnticipoMemoria* anticipo);
-
   // `byte` bytes aligned to `allineamento` (a power of two).
   char* prendi(std::size_t byte, std::size_t allineamento);
-
-  // How far ahead of the last byte handed out the bytes are asked for, and
-  // in steps of how many: at most a quarter of the region, so that a small
-  // index holds little memory it does not use.
-  static constexpr std::size_t kAnticipo = std::size_t{4} << 20;
-  static constexpr std::size_t kPasso = std::size_t{1} << 20;
 
  private:
   struct Regione {
@@ -85,23 +74,43 @@ class Arena {
   Regione mappa(std::size_t byte);
   // Goes on in a new region with room for `byte` bytes.
   void nuova_regione(std::size_t byte);
-  // Asks for the bytes of the region up to kAnticipo past the last one
-  // handed out.
-  void chiedi_avanti();
 
   std::vector<Regione> regioni_;
   char* libero_ = nullptr;
   std::size_t rimasti_ = 0;
   std::size_t prossima_ = 0;  // size of the next region
   std::size_t margine_;
-  // Made ready ahead: the bytes of the current region asked for up to
-  // `chiesto_`, asked for again once `libero_` passes `soglia_`, `anticipo_`
-  // bytes ahead in steps of `passo_`.
-  AnticipoMemoria* anticipo_ = nullptr;
-  std::size_t avanti_ = 0;
-  std::size_t passo_ = 0;
-  char* chiesto_ = nullptr;
-  std::uintptr_t soglia_ = UINTPTR_MAX;
+};
+
+// The words a storage holds, each copied once: open addressing over keys
+// (InsiemeParole::chiave), kept at most half full; a long word's bytes are
+// compared with its copy.
+class ParoleTenute {
+ public:
+  ParoleTenute() = default;
+  ParoleTenute(const ParoleTenute&) = delete;
+  ParoleTenute& operator=(const ParoleTenute&) = delete;
+
+  // The copy of `parola`, null when it has none yet.
+  const char* trova(std::string_view parola, std::uint64_t chiave) const;
+  // Records `copia` as the copy of a word not held yet.
+  void aggiungi(std::uint64_t chiave, const char* copia);
+  std::size_t size() const { return usate_; }
+
+ private:
+  struct Cella {
+    std::uint64_t chiave = 0;  // 0: free
+    const char* copia = nullptr;
+  };
+
+  std::size_t primo(std::uint64_t chiave) const {
+    return static_cast<std::size_t>((chiave * 0x9e3779b97f4a7c15ULL) >> spostamento_);
+  }
+  void ingrandisci();
+
+  std::vector<Cella> celle_;
+  std::size_t usate_ = 0;
+  int spostamento_ = 64;
 };
 
 // Storage for the nodes and the bytes of the filed words; nodes never move.
@@ -111,36 +120,49 @@ class Archivio {
   const char* copia_parola(std::string_view parola);  // appends a blank
   // The same for a word of `n` <= 7 bytes, from its key.
   const char* copia_parola_corta(std::uint64_t chiave, std::size_t n);
-
-  // From now on, the memory of the nodes and words to come is made ready
-  // on a thread of its own (AnticipoMemoria) before it is written: for the
-  // thread that files a large index.
-  void anticipa_memoria();
+  // The one copy of `parola`, whose key is `chiave`, made at its first call.
+  const char* parola_tenuta(std::string_view parola, std::uint64_t chiave);
 
   std::int64_t nodi() const { return nodi_; }
+  // The bytes of the words copied, each distinct word once.
   std::uint64_t byte_parole() const { return byte_parole_; }
+  std::size_t parole() const { return tenute_.size(); }
 
  private:
   Arena nodi_memoria_;
   Arena testo_{8};  // a short word is copied with one 8-byte store
+  ParoleTenute tenute_;
   std::int64_t nodi_ = 0;
   std::uint64_t byte_parole_ = 0;
-  // After the arenas: its thread stops before their regions go.
-  std::unique_ptr<AnticipoMemoria> anticipo_;
 };
 
-// The bucket table and the storage behind it.
+// The 53 chain heads.
+using Teste = std::array<elemento*, kSecchi>;
+
+// The bucket table and the storages behind it: `archivio` for a build on
+// one thread, and for the first of several filers; `archivio_numero(i)`
+// for filer i, made at its first call.
 struct Indice {
-  std::array<elemento*, kSecchi> lista{};
+  Teste lista{};
   Archivio archivio;
+  std::vector<std::unique_ptr<Archivio>> altri_archivi;
+
+  Archivio& archivio_numero(std::size_t i);
 };
 
-// A new node holding page `a` and a copy of `arg`, heading the chain `p`.
+// A new node holding page `a` and the storage's copy of `arg`, heading the
+// chain `p`.
 elemento* aggiungiContatto(Archivio& archivio, elemento* p, std::int64_t a, std::string_view arg);
 
 // Files every word of `argv` up to its null view under page `pagina`;
 // `chiavi` holds their keys, one for every word up to the null view.
 void archivia_pagina(Indice& indice, const Lista& argv, const Chiavi& chiavi, std::int64_t pagina);
+
+// Files under page `pagina`, in this order, the words of `argv` at the `n`
+// positions `posti`, each in the chain `secchi` gives for its position,
+// through `archivio` into the heads `lista`.
+void archivia_posti(Teste& lista, Archivio& archivio, const Lista& argv, const Chiavi& chiavi,
+                    const std::uint8_t* secchi, const std::uint32_t* posti, std::size_t n, std::int64_t pagina);
 
 // Gives the file name of a page number at report time.
 using NomePagina = std::function<std::string_view(std::int64_t)>;

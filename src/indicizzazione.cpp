@@ -34,34 +34,45 @@ NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, 
 
   ContaParole conta_pagine(kElenco);
   Dizionario dizionario;
-  Archiviatore archiviatore(indice, opzioni.limiti, opzioni.esecuzione);
   std::string testo;
   SpazioAllineato html;
   std::string buff;
   NomiIndicizzati nomi;
+  Filiera filiera(indice, opzioni.filiera);
 
-  // The page list is counted again before every page: it may change while
-  // the build runs.
-  for (std::int64_t i = 0, pagine; i < (pagine = conta_pagine.conta()); ++i) {
-    ++contatore;
-    // At the end of the list the name stays the previous one.
-    if (elenco.leggi(buff) == LettoreParole::Esito::errore) throw elenco_mancante;
-    scrivi_sito(buff, testo);
-    // The tokenizer reads the scratch file back and the stop-word filter
-    // takes the dictionary's words here, in the loop's order; cutting,
-    // filtering and filing go on on the archiver's threads.
-    leggi_pagina(kSito, html);
-    // Read back as it was written, it is page text already and the archiver
-    // cuts it as it is; changed under us, or a device, it is made page text
-    // there.
-    const Contenuto contenuto = html.vista() == testo ? Contenuto::testo_pagina : Contenuto::byte_letti;
-    // Storage grown by a very large page goes back.
-    libera_se_grande(testo, kTestoTenuto);
-    archiviatore.archivia(contatore, html, contenuto, dizionario.attuali());
-    nomi.push_back(buff);
-    if (avanzamento) avanzamento(contatore, pagine);
+  const auto pagine_in_filiera = [&] {
+    // The page list is counted again before every page: it may change
+    // while the build runs.
+    for (std::int64_t i = 0, pagine; i < (pagine = conta_pagine.conta()); ++i) {
+      // A failure known on the index's threads ends the loop before this
+      // page's file steps.
+      filiera.controlla();
+      ++contatore;
+      // At the end of the list the name stays the previous one.
+      if (elenco.leggi(buff) == LettoreParole::Esito::errore) throw elenco_mancante;
+      scrivi_sito(buff, testo);
+      // The tokenizer reads the scratch file back and the stop-word filter
+      // takes the dictionary's words here, in the loop's order; cutting,
+      // filtering and filing go on on the index's threads.
+      leggi_pagina(kSito, html);
+      // Read back as it was written, it is page text already and is cut as
+      // it is; changed under us, or a device, it is made page text there.
+      const Contenuto contenuto = html.vista() == testo ? Contenuto::testo_pagina : Contenuto::byte_letti;
+      // Storage grown by a very large page goes back.
+      libera_se_grande(testo, kTestoTenuto);
+      filiera.archivia(contatore, html, contenuto, dizionario.attuali());
+      nomi.push_back(buff);
+      if (avanzamento) avanzamento(contatore, pagine);
+    }
+  };
+  try {
+    pagine_in_filiera();
+  } catch (...) {
+    // The pages handed over come first: a failure of theirs is earlier.
+    filiera.concludi();
+    throw;
   }
-  archiviatore.concludi();
+  filiera.concludi();
   return nomi;
 }
 

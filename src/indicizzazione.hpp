@@ -6,11 +6,14 @@
 // name read from it, the scratch file opened, the page's text written into
 // it and the file closed, the scratch file read back, the dictionary
 // checked; those are the loop's, on the calling thread. The page then goes
-// to the archiver (archiviatore.hpp), whose two threads cut and filter it,
+// to the index's threads (filiera/filiera.hpp), which cut and filter it,
 // then file it; the index is complete when costruisci_indice returns.
 //
-// Failures end the build with an Arresto (arresto.hpp); the archiver's
-// threads are stopped first and the index holds whole pages only.
+// Failures end the build with an Arresto (arresto.hpp) or a
+// MemoriaEsaurita, the one of the earliest page: before each page's file
+// steps the loop stops on a failure of the threads, and on a failure of
+// its own it first waits for the pages handed over, whose failure wins.
+// The threads are stopped before it comes out.
 //
 // Threads: to be called from the thread that reads the pages
 // (file_parole.hpp), one build at a time.
@@ -21,14 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "archiviatore.hpp"
-#include "coda_pagine.hpp"
+#include "filiera/filiera.hpp"
 #include "indice.hpp"
 
 struct OpzioniIndicizzazione {
-  // Each of the archiver's two queues.
-  LimitiCoda limiti = Archiviatore::kLimiti;
-  Esecuzione esecuzione = Esecuzione::thread_proprio;
+  OpzioniFiliera filiera;
 };
 
 // The page names as they were read during the build: page k at k - 1.

@@ -9,12 +9,5 @@
 // first touched. Throws std::bad_alloc when none can be had.
 void* allocate_region(std::size_t bytes);
 
-// Commits the pages of `bytes` bytes of a region from `start` now, as the
-// first write would, without changing a byte of them: so it may overlap
-// bytes being written on another thread. Only advice: where the system
-// cannot do it, nothing happens and the first writes commit the pages.
-// Returns whether the pages were committed.
-bool prepare_region(void* start, std::size_t bytes);
-
 // Gives back a region from allocate_region, with the same size.
 void free_region(void* region, std::size_t bytes);

@@ -3,9 +3,6 @@
 // with 2 MiB pages, a fault fills 512 times as much memory as with 4 KiB
 // pages, and faults are most of the cost of filling the index's memory.
 #include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdint>
 
 #include <new>
 
@@ -19,21 +16,6 @@ void* allocate_region(std::size_t bytes) {
   madvise(region, bytes, MADV_HUGEPAGE);
 #endif
   return region;
-}
-
-bool prepare_region(void* start, std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-  // From the start of its page, which madvise needs. Linux 5.14 and later;
-  // an older kernel refuses it with EINVAL.
-  static const std::uintptr_t pagina = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const std::uintptr_t inizio = reinterpret_cast<std::uintptr_t>(start);
-  const std::uintptr_t allineato = inizio - inizio % pagina;
-  return madvise(reinterpret_cast<void*>(allineato), bytes + (inizio - allineato), MADV_POPULATE_WRITE) == 0;
-#else
-  (void)start;
-  (void)bytes;
-  return false;
-#endif
 }
 
 void free_region(void* region, std::size_t bytes) { munmap(region, bytes); }

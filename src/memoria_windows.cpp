@@ -12,8 +12,4 @@ void* allocate_region(std::size_t bytes) {
   return region;
 }
 
-// Windows has no call that commits zero-filled pages without writing them:
-// the first writes do it.
-bool prepare_region(void*, std::size_t) { return false; }
-
 void free_region(void* region, std::size_t) { VirtualFree(region, 0, MEM_RELEASE); }

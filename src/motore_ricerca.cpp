@@ -13,9 +13,11 @@
 // end the run before any file is touched, --senza-attesa leaves out the key
 // waits, and an unknown option ends the run with status 2 and one line on
 // standard error, touching no file either. Every other argument is ignored.
-#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <new>
 #include <optional>
 #include <string>
@@ -43,7 +45,10 @@ class Progresso {
   Progresso() = default;
   Progresso(const Progresso&) = delete;
   Progresso& operator=(const Progresso&) = delete;
-  ~Progresso() { cancella(); }
+  ~Progresso() {
+    cancella();
+    riga_aperta_su_errore(false);
+  }
 
   void aggiorna(std::int64_t pagina, std::int64_t totale) {
     if (!attivo_) return;
@@ -54,23 +59,23 @@ class Progresso {
     if (larghezza_ == 0) riga_aperta_su_errore(true);
     const int scritti = std::fprintf(stderr, "\rIndicizzazione: %lld/%lld pagine", static_cast<long long>(pagina),
                                      static_cast<long long>(totale));
-    larghezza_ = std::max(larghezza_, scritti - 1);
+    if (scritti - 1 > larghezza_) larghezza_ = scritti - 1;
     std::fflush(stderr);
   }
 
+  // Also from the thread that ends a failed build (see esegui).
   void cancella() {
-    if (larghezza_ <= 0) return;
-    std::fprintf(stderr, "\r%*s\r", larghezza_, "");
+    const int larghezza = larghezza_.exchange(0);
+    if (larghezza <= 0) return;
+    std::fprintf(stderr, "\r%*s\r", larghezza, "");
     std::fflush(stderr);
-    larghezza_ = 0;
-    riga_aperta_su_errore(false);
   }
 
  private:
   using Orologio = std::chrono::steady_clock;
   bool attivo_ = standard_error_is_terminal();
   Orologio::time_point prossimo_ = Orologio::now() + std::chrono::milliseconds(500);
-  int larghezza_ = 0;  // of the longest line drawn, without its carriage return
+  std::atomic<int> larghezza_{0};  // of the longest line drawn, without its carriage return
 };
 
 // The query: one word from standard input, its result lines or the
@@ -106,23 +111,6 @@ constexpr std::string_view kAvvisoTasto = "Premi un tasto per uscire";
 
 void attendi_tasto(bool attesa) {
   if (attesa) console_key_wait(kAvvisoTasto);
-}
-
-int esegui(bool attesa) {
-  Indice indice;
-  NomiIndicizzati nomi;
-  {
-    // Erased when the build ends, on a failure too.
-    Progresso progresso;
-    nomi = costruisci_indice(
-        indice, {}, [&](std::int64_t pagina, std::int64_t pagine) { progresso.aggiorna(pagina, pagine); });
-  }
-  alla_pagina(MemoriaEsaurita::kRicerca, [&] { interroga(indice, nomi); });
-  scrivi("\n");
-  scrivi_riga(kAvvisoTasto);
-  std::fflush(stdout);
-  attendi_tasto(attesa);
-  return 0;
 }
 
 void concludi(Seguito seguito, bool attesa) {
@@ -242,6 +230,55 @@ void segnala(const MemoriaEsaurita& esaurita) {
 // full disk) has failed, whatever else went right.
 bool uscita_completa() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
 
+// Writes the report of the failure that ended the run and does its
+// follow-up; returns the exit status.
+int riferisci(std::exception_ptr errore, bool attesa) {
+  try {
+    std::rethrow_exception(errore);
+  } catch (const Arresto& arresto) {
+    if (arresto.canale == Canale::errori) {
+      std::fflush(stdout);
+      std::fwrite(arresto.messaggio.data(), 1, arresto.messaggio.size(), stderr);
+    } else {
+      scrivi(arresto.messaggio);
+    }
+    concludi(arresto.seguito, attesa);
+  } catch (const MemoriaEsaurita& esaurita) {
+    std::fflush(stdout);
+    segnala(esaurita);
+  } catch (const std::bad_alloc&) {
+    // Outside the page loop and the query only the start allocates.
+    std::fflush(stdout);
+    segnala(MemoriaEsaurita(MemoriaEsaurita::kAvvio));
+  }
+  return 1;
+}
+
+int esegui(bool attesa) {
+  Indice indice;
+  NomiIndicizzati nomi;
+  {
+    // Erased when the build ends, on a failure too.
+    Progresso progresso;
+    OpzioniIndicizzazione opzioni;
+    // A failure on the index's threads, once certain to be the earliest,
+    // ends the run from there, even while the page loop waits on a file.
+    opzioni.filiera.fine = [&progresso, attesa](std::exception_ptr errore) {
+      progresso.cancella();
+      const int stato = riferisci(errore, attesa);
+      termina_subito(uscita_completa() ? stato : 1);
+    };
+    nomi = costruisci_indice(
+        indice, opzioni, [&](std::int64_t pagina, std::int64_t pagine) { progresso.aggiorna(pagina, pagine); });
+  }
+  alla_pagina(MemoriaEsaurita::kRicerca, [&] { interroga(indice, nomi); });
+  scrivi("\n");
+  scrivi_riga(kAvvisoTasto);
+  std::fflush(stdout);
+  attendi_tasto(attesa);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -259,21 +296,10 @@ int main(int argc, char* argv[]) {
   int stato = 1;
   try {
     stato = esegui(opzioni.attesa);
-  } catch (const Arresto& arresto) {
-    if (arresto.canale == Canale::errori) {
-      std::fflush(stdout);
-      std::fwrite(arresto.messaggio.data(), 1, arresto.messaggio.size(), stderr);
-    } else {
-      scrivi(arresto.messaggio);
-    }
-    concludi(arresto.seguito, opzioni.attesa);
-  } catch (const MemoriaEsaurita& esaurita) {
-    std::fflush(stdout);
-    segnala(esaurita);
+  } catch (const Arresto&) {
+    stato = riferisci(std::current_exception(), opzioni.attesa);
   } catch (const std::bad_alloc&) {
-    // Outside the page loop and the query only the start allocates.
-    std::fflush(stdout);
-    segnala(MemoriaEsaurita(MemoriaEsaurita::kAvvio));
+    stato = riferisci(std::current_exception(), opzioni.attesa);
   }
   return uscita_completa() ? stato : 1;
 }

@@ -71,7 +71,7 @@ std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi);
 // The tokenizer: reads the scratch file back into `html` (its page text) and
 // cuts it. `html` must outlive the views in `vet`. Throws like testostringa
 // when the scratch file cannot be read. The page loop runs its two halves
-// apart: leggi_pagina on the loop, testo_pagina and the cut on the
-// archiver's cutting thread (archiviatore.hpp), which cuts and filters in
-// one pass (Tagliatore, filtri.hpp).
+// apart: leggi_pagina on the loop, testo_pagina and the cut on the index's
+// cutting threads (filiera/filiera.hpp), which cut and filter in one pass
+// (Tagliatore, filtri.hpp).
 std::int64_t parser(Lista& vet, Chiavi& chiavi, std::string& html);

@@ -195,9 +195,6 @@ void* allocate_region(std::size_t bytes) {
   return regione;
 }
 
-// Blocks from the C library are committed as they are written.
-bool prepare_region(void*, std::size_t) { return false; }
-
 void free_region(void* region, std::size_t) { std::free(region); }
 
 std::FILE* __wrap_fopen(const char* nome, const char* modo) {

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -134,6 +136,7 @@ TEST(Indice, KeepsEveryWordIntactThroughGrowth) {
   std::mt19937 caso(7);
   Indice indice;
   std::array<std::vector<Nodo>, kSecchi> attese;
+  std::set<std::string> distinte;
   std::uint64_t byte = 0;
   std::int64_t nodi = 0;
   for (std::int64_t pagina = 1; pagina <= 12; ++pagina) {
@@ -149,7 +152,7 @@ TEST(Indice, KeepsEveryWordIntactThroughGrowth) {
     for (const std::string& parola : parole) {
       auto& attesa = attese[static_cast<std::size_t>(sum_of_ascii(parola))];
       attesa.insert(attesa.begin(), Nodo{pagina, parola});
-      byte += parola.size();
+      if (distinte.insert(parola).second) byte += parola.size();
       ++nodi;
     }
   }
@@ -157,7 +160,46 @@ TEST(Indice, KeepsEveryWordIntactThroughGrowth) {
     ASSERT_EQ(catena(indice.lista[b]), attese[b]) << "chain " << b;
   }
   EXPECT_EQ(indice.archivio.nodi(), nodi);
+  // Each distinct word copied once.
+  EXPECT_EQ(indice.archivio.parole(), distinte.size());
   EXPECT_EQ(indice.archivio.byte_parole(), byte);
+}
+
+// Every node of one word points to the storage's one copy of it, short or
+// long, whatever its bytes; words that differ have copies of their own,
+// also when their keys' short form or their hashes could meet.
+TEST(Indice, EveryNodeOfAWordSharesItsOneCopy) {
+  const std::vector<std::string> parole = {"casa", "casa", "Casa", "lunghissimaparola", "lunghissimaparola",
+                                           "lunghissimaparolb", "a\0b"s, "a\0b"s, "a", "a\0"s, "sette77",
+                                           "sette777", "sette77"};
+  Archivio archivio;
+  std::map<std::string, const char*> copie;
+  elemento* testa = nullptr;
+  for (const std::string& parola : parole) {
+    testa = aggiungiContatto(archivio, testa, 1, parola);
+    EXPECT_EQ(parola_di(*testa), parola);
+    const auto [posto, nuova] = copie.emplace(parola, testa->parola);
+    EXPECT_EQ(posto->second, testa->parola) << parola;
+    (void)nuova;
+  }
+  std::set<const char*> distinte;
+  for (const auto& [parola, copia] : copie) distinte.insert(copia);
+  EXPECT_EQ(distinte.size(), copie.size());
+  EXPECT_EQ(archivio.parole(), copie.size());
+  EXPECT_EQ(archivio.nodi(), static_cast<std::int64_t>(parole.size()));
+  // Thousands of words through the table's growth: still one copy each.
+  Archivio molte;
+  std::map<std::string, const char*> prime;
+  for (int giro = 0; giro < 3; ++giro) {
+    for (int i = 0; i < 5000; ++i) {
+      const std::string parola = (i % 2 ? "parola" : "p") + std::to_string(i);
+      elemento* nodo = aggiungiContatto(molte, nullptr, giro + 1, parola);
+      const auto [posto, nuova] = prime.emplace(parola, nodo->parola);
+      ASSERT_EQ(posto->second, nodo->parola) << parola;
+      (void)nuova;
+    }
+  }
+  EXPECT_EQ(molte.parole(), 5000u);
 }
 
 // ---------------------------------------------------------------------------

@@ -108,11 +108,11 @@ TEST_F(Indicizzazione, BuildsTheIndexTheNamedRoutinesBuild) {
     OpzioniIndicizzazione opzioni;
   };
   const Limiti limiti[] = {
-      {"one place, no bytes", {{1, 0}, Esecuzione::thread_proprio}},
-      {"two places, 64 bytes", {{2, 64}, Esecuzione::thread_proprio}},
-      {"three places, a few KiB", {{3, 4096}, Esecuzione::thread_proprio}},
+      {"one place, no bytes, one thread of each kind", {{{1, 0}, {1, 1}, Esecuzione::thread_propri, {}}}},
+      {"two places, 64 bytes, three cutters, two filers", {{{2, 64}, {3, 2}, Esecuzione::thread_propri, {}}}},
+      {"three places, a few KiB, a filer for every chain", {{{3, 4096}, {2, kSecchi}, Esecuzione::thread_propri, {}}}},
       {"the program's bounds", {}},
-      {"without a thread", {{2, 64}, Esecuzione::in_linea}},
+      {"without a thread", {{{2, 64}, {2, 3}, Esecuzione::in_linea, {}}}},
   };
   for (const Insieme& insieme : insiemi) {
     const std::vector<std::string> nomi = scrivi_pagine(7, insieme.pagine, insieme.parole);
@@ -176,7 +176,7 @@ TEST_F(Indicizzazione, AFailureStopsTheBuildWithItsMessage) {
     std::optional<Arresto> arresto;
     sorveglianza::sorvegliato_qui([&] {
       Indice indice;
-      arresto = arresto_di([&] { costruisci_indice(indice, {{1, 0}, Esecuzione::thread_proprio}); });
+      arresto = arresto_di([&] { costruisci_indice(indice, {{{1, 0}, {2, 2}, Esecuzione::thread_propri, {}}}); });
     });
     ASSERT_TRUE(arresto);
     EXPECT_EQ(arresto->messaggio, caso.messaggio);
@@ -193,7 +193,7 @@ TEST_F(Indicizzazione, APageThatIsTheScratchFileFilesNothing) {
   scrivi("a.txt", "alfa beta");
   scrivi("b.txt", "gamma");
   scrivi(kElenco, "a.txt sito.txt b.txt ./sito.txt");
-  const Costruzione costruzione = costruisci({{1, 0}, Esecuzione::thread_proprio});
+  const Costruzione costruzione = costruisci({{{1, 0}, {2, 2}, Esecuzione::thread_propri, {}}});
   EXPECT_EQ(contenuto(kSito), "");
   scrivi("vuota.txt", "");
   EXPECT_EQ(costruzione.catene, con_le_routine({"a.txt", "vuota.txt", "b.txt", "vuota.txt"}));

@@ -16,12 +16,11 @@
 // sanitized runs of the other tests and to the memcheck build.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -103,40 +102,31 @@ TEST(LimiteIndirizzi, PaginaTroppoGrande) {
   EXPECT_TRUE(esito.uscito && esito.stato == 1) << descrivi(esito);
 }
 
-// Whether the process is down to `thread` threads, waited for up to
-// `limite`.
-bool restano_thread(pid_t pid, long thread, std::chrono::milliseconds limite) {
-  const auto scadenza = std::chrono::steady_clock::now() + limite;
-  const std::filesystem::path task = "/proc/" + std::to_string(pid) + "/task";
-  for (;;) {
-    std::error_code errore;
-    const auto voci = std::distance(std::filesystem::directory_iterator(task, errore), {});
-    if (!errore && voci <= thread) return true;
-    if (std::chrono::steady_clock::now() > scadenza) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+// Memory runs out while page 1 is cut or filed, on one of the index's
+// threads, while the page loop is at page 2: whatever page 2 is, missing,
+// present, or a FIFO that nobody writes (so that the loop waits in its
+// opening for good), the run reports page 1's failure and ends.
+TEST(LimiteIndirizzi, LaPrimaPaginaVinceQualunqueSiaLaSeconda) {
+  enum class Seconda { mancante, presente, fifo };
+  struct Caso {
+    const char* nome;
+    Seconda seconda;
+  };
+  const Caso casi[] = {{"page 2 missing", Seconda::mancante},
+                       {"page 2 present", Seconda::presente},
+                       {"page 2 a FIFO nobody writes", Seconda::fifo}};
+  const std::string grande = pagina_grande();
+  for (const Caso& caso : casi) {
+    SCOPED_TRACE(caso.nome);
+    const Cartella cartella({{"elenco.txt", "p1 p2\n"}, {"dizionario.txt", "il\n"}, {"p1", grande}});
+    if (caso.seconda == Seconda::presente) cartella.scrivi("p2", "il sole\n");
+    std::optional<programma::PausaSullaPagina> pausa;
+    if (caso.seconda == Seconda::fifo) pausa.emplace(cartella, "p2");
+    const Esito esito = esegui_con(cartella, limitato("mare\n"));
+    EXPECT_EQ(esito.errori, memoria_alla_pagina(1));
+    EXPECT_EQ(esito.uscita, "");
+    EXPECT_TRUE(esito.uscito && esito.stato == 1) << descrivi(esito);
   }
-}
-
-TEST(LimiteIndirizzi, SulThreadLaPaginaDelThread) {
-  // One of the archiver's two threads, the cutter's or the filer's, runs
-  // out of memory on the large page 2 while the page loop waits to open
-  // page 3, a FIFO; the loop goes on only once that thread has ended (of
-  // four: the page loop's, those two, and the one that makes the index's
-  // memory ready), and the failure it gets back names page 2.
-  const Cartella cartella({{"elenco.txt", "piccola.txt grande.txt b.txt\n"},
-                           {"dizionario.txt", "il\n"},
-                           {"piccola.txt", "il mare calmo\n"},
-                           {"grande.txt", pagina_grande()}});
-  programma::PausaSullaPagina pausa(cartella);
-  Processo processo(cartella, limitato("mare\n"));
-  ASSERT_TRUE(pausa.attendi()) << "the program never opened page 3; it wrote " << processo.errori();
-  ASSERT_TRUE(restano_thread(processo.pid(), 3, std::chrono::milliseconds(20000)))
-      << "neither of the archiver's threads ended";
-  pausa.rilascia("il sole\n");
-  const Esito esito = processo.concludi();
-  EXPECT_EQ(esito.errori, memoria_alla_pagina(2));
-  EXPECT_EQ(esito.uscita, "");
-  EXPECT_TRUE(esito.uscito && esito.stato == 1) << descrivi(esito);
 }
 
 TEST(LimiteIndirizzi, IndiceOltreIlLimite) {
@@ -246,7 +236,11 @@ Conteggio rifiuta_in_turno(const char* variabile, const std::string& suffisso, l
     SCOPED_TRACE(std::string(variabile) + "=" + std::to_string(n) + suffisso);
     const Corsa corsa = corri_rifiutando(variabile, std::to_string(n) + suffisso);
     controlla(corsa.esito, conteggio);
-    if (testing::Test::HasFailure() || corsa.rifiuti.empty()) break;
+    // A run that refused nothing completes. One that ends on a refusal may
+    // leave no line: the thread that logs the first refusal can be
+    // overtaken by another that fails on a later one and ends the run.
+    if (testing::Test::HasFailure() || (corsa.rifiuti.empty() && corsa.esito.stato == 0)) break;
+    if (corsa.rifiuti.empty()) continue;
     esamina(corsa);
     if (testing::Test::HasFailure()) break;
   }
@@ -266,7 +260,7 @@ Conteggio rifiuta_in_turno(const char* variabile, const std::string& suffisso, l
 constexpr long kMassimoRichieste = 2000;
 constexpr long kMassimoAperture = 500;
 
-// The refusals that struck one of the archiver's threads, which live only
+// The refusals that struck one of the index's threads, which live only
 // during the build; each names the page it was cutting or filing.
 struct SulThread {
   long corse = 0;
@@ -289,7 +283,7 @@ TEST_P(AllocazioniRifiutate, OgniRichiestaInTurno) {
   const Conteggio conteggio =
       rifiuta_in_turno("MOTORE_RIFIUTA_ALLOCAZIONE", GetParam(), kMassimoRichieste, std::ref(sul_thread));
   testing::Test::RecordProperty("sul_thread", std::to_string(sul_thread.corse));
-  std::cout << sul_thread.corse << " refusals struck the archiver's threads\n";
+  std::cout << sul_thread.corse << " refusals struck the index's threads\n";
   EXPECT_GT(conteggio.alle_pagine, 0);
   EXPECT_GT(conteggio.nella_ricerca, 0);
   EXPECT_GT(sul_thread.corse, 0);

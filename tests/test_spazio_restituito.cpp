@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "archiviatore.hpp"
+#include "filiera/filiera.hpp"
 #include "byte_allocati.hpp"
 #include "libre.hpp"
 
@@ -106,10 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const testing::TestParamInfo<CasoSpazio>& caso) { return std::string(caso.param.nome); });
 
-// The archiver keeps its storage while it lives, from page to page.
-TEST_F(SpazioRestituito, ArchiviatoreDopoUnaPaginaGrande) {
+// The index's work keeps its storage while it lives, from page to page.
+TEST_F(SpazioRestituito, FilieraDopoUnaPaginaGrande) {
   Indice indice;
-  Archiviatore archiviatore(indice, Archiviatore::kLimiti, Esecuzione::in_linea);
+  OpzioniFiliera opzioni;
+  opzioni.limiti.posti = 1;
+  opzioni.esecuzione = Esecuzione::in_linea;
+  Filiera archiviatore(indice, opzioni);
   const auto vuote = std::make_shared<const ParoleVuote>(std::string("il\n"));
   // What it holds after a page once the storage it gives back is dropped.
   const auto tenuti_dopo = [&](std::int64_t pagina, const std::string& file) {

@@ -1,7 +1,8 @@
-// The archiver cuts, filters and files pages on its own thread: the index
-// it leaves must be the one the page text, the tokenizer, the two filters
-// and the filing build page after page on one thread, whatever the queue does on the way
-// (full, over its byte bound, empty, stopped early).
+// The index's threads cut, filter and file pages: the index they leave must
+// be, node by node, the one the page text, the tokenizer, the two filters
+// and the filing build page after page on one thread, whatever the ring
+// does on the way (full, over its byte bound, empty, stopped early) and
+// however many cutters and filers there are.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,11 +10,12 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "aiuti_unita.hpp"
-#include "archiviatore.hpp"
+#include "filiera/filiera.hpp"
 #include "libre.hpp"
 #include "sorveglianza.hpp"
 
@@ -89,7 +91,7 @@ const char* nome_di(Modo modo) {
 }
 
 // Hands over every page, as the page loop does.
-void consegna(Archiviatore& archiviatore, const std::vector<Pagina>& pagine, Modo modo = Modo::byte_letti) {
+void consegna(Filiera& filiera, const std::vector<Pagina>& pagine, Modo modo = Modo::byte_letti) {
   SpazioAllineato html;
   std::string testo;
   for (std::size_t k = 0; k < pagine.size(); ++k) {
@@ -100,27 +102,45 @@ void consegna(Archiviatore& archiviatore, const std::vector<Pagina>& pagine, Mod
     } else {
       html.assegna(pagine[k].html);
     }
-    archiviatore.archivia(static_cast<std::int64_t>(k + 1), html,
+    filiera.archivia(static_cast<std::int64_t>(k + 1), html,
                           come_testo ? Contenuto::testo_pagina : Contenuto::byte_letti, pagine[k].vuote);
     // The page loop reads its next page into what came back, while the
-    // archiver may still be filing the pages it holds.
+    // threads may still be filing the pages they hold.
     if (html.capacity() > 0) std::memset(html.data(), '#', html.capacity());
   }
 }
 
-// The thread and the page loop wait on each other: under a watchdog.
-Catene dall_archiviatore(const std::vector<Pagina>& pagine, LimitiCoda limiti = Archiviatore::kLimiti,
-                         Esecuzione esecuzione = Esecuzione::thread_proprio, Modo modo = Modo::byte_letti) {
+OpzioniFiliera opzioni(LimitiCoda limiti, Squadra squadra, Esecuzione esecuzione = Esecuzione::thread_propri) {
+  OpzioniFiliera scelte;
+  scelte.limiti = limiti;
+  scelte.squadra = squadra;
+  scelte.esecuzione = esecuzione;
+  return scelte;
+}
+
+const LimitiCoda kLimiti = OpzioniFiliera{}.limiti;
+
+// One cutter and one filer; several; more cutters than places; a filer for
+// every chain; more filers than chains, which is bounded to one a chain.
+const Squadra kSquadre[] = {{1, 1}, {3, 1}, {1, 4}, {4, 3}, {20, 2}, {2, kSecchi}, {2, 200}};
+
+std::string nome_di(Squadra squadra) {
+  return std::to_string(squadra.tagliatori) + " cutters, " + std::to_string(squadra.archivisti) + " filers";
+}
+
+// The threads and the page loop wait on each other: under a watchdog.
+Catene dalla_filiera(const std::vector<Pagina>& pagine, const OpzioniFiliera& scelte = {},
+                     Modo modo = Modo::byte_letti) {
   Indice indice;
   sorveglianza::sorvegliato([&] {
-    Archiviatore archiviatore(indice, limiti, esecuzione);
-    consegna(archiviatore, pagine, modo);
-    archiviatore.concludi();
+    Filiera filiera(indice, scelte);
+    consegna(filiera, pagine, modo);
+    filiera.concludi();
   });
   return catene(indice);
 }
 
-TEST(Archiviatore, BuildsTheIndexOneThreadBuilds) {
+TEST(Filiera, BuildsTheIndexOneThreadBuilds) {
   struct Caso {
     const char* nome;
     std::size_t pagine;
@@ -136,9 +156,12 @@ TEST(Archiviatore, BuildsTheIndexOneThreadBuilds) {
     // Bytes that are not page text yet: runs of white space of every kind.
     for (std::size_t k = 0; k < pagine.size(); k += 3) pagine[k].html = "\t\r\n  " + pagine[k].html + "\f\v";
     const Catene attese = in_sequenza(pagine);
-    for (const Modo modo : kModi) {
-      SCOPED_TRACE(nome_di(modo));
-      EXPECT_EQ(dall_archiviatore(pagine, Archiviatore::kLimiti, Esecuzione::thread_proprio, modo), attese);
+    for (const Squadra squadra : kSquadre) {
+      SCOPED_TRACE(nome_di(squadra));
+      for (const Modo modo : kModi) {
+        SCOPED_TRACE(nome_di(modo));
+        EXPECT_EQ(dalla_filiera(pagine, opzioni(kLimiti, squadra), modo), attese);
+      }
     }
   }
 }
@@ -146,16 +169,16 @@ TEST(Archiviatore, BuildsTheIndexOneThreadBuilds) {
 // Flagged as page text, the bytes are cut as they are: the first token runs
 // up to the first blank, so a tab inside it stays in the word; handed over
 // as read, the same bytes are made page text first.
-TEST(Archiviatore, APageFlaggedAsPageTextIsCutAsItIs) {
+TEST(Filiera, APageFlaggedAsPageTextIsCutAsItIs) {
   const auto vuote = vuote_di({});
   const auto nodi = [&](Contenuto contenuto) {
     Indice indice;
     sorveglianza::sorvegliato([&] {
-      Archiviatore archiviatore(indice);
+      Filiera filiera(indice);
       SpazioAllineato html;
       html.assegna("alfa\tbeta gamma ");
-      archiviatore.archivia(1, html, contenuto, vuote);
-      archiviatore.concludi();
+      filiera.archivia(1, html, contenuto, vuote);
+      filiera.concludi();
     });
     std::vector<std::string> parole;
     for (const auto& catena : catene(indice)) {
@@ -168,7 +191,7 @@ TEST(Archiviatore, APageFlaggedAsPageTextIsCutAsItIs) {
   EXPECT_EQ(nodi(Contenuto::byte_letti), (std::vector<std::string>{"alfa", "beta", "gamma"}));
 }
 
-TEST(Archiviatore, EachPageLosesTheStopWordsItWasHandedWith) {
+TEST(Filiera, EachPageLosesTheStopWordsItWasHandedWith) {
   // The dictionary changed between pages: a page queued before the change
   // keeps the words it was read with.
   const auto prima = vuote_di({"alfa"});
@@ -176,7 +199,10 @@ TEST(Archiviatore, EachPageLosesTheStopWordsItWasHandedWith) {
   const std::vector<Pagina> pagine = {
       {"alfa beta gamma ", prima}, {"alfa\tbeta\r\ngamma", dopo}, {"  alfa  beta", prima}};
   const Catene attese = in_sequenza(pagine);
-  EXPECT_EQ(dall_archiviatore(pagine), attese);
+  for (const Squadra squadra : kSquadre) {
+    SCOPED_TRACE(nome_di(squadra));
+    EXPECT_EQ(dalla_filiera(pagine, opzioni(kLimiti, squadra)), attese);
+  }
   std::vector<std::pair<std::int64_t, std::string>> nodi;
   for (const auto& catena : attese) nodi.insert(nodi.end(), catena.begin(), catena.end());
   std::sort(nodi.begin(), nodi.end());
@@ -185,7 +211,7 @@ TEST(Archiviatore, EachPageLosesTheStopWordsItWasHandedWith) {
   EXPECT_EQ(nodi, filati);
 }
 
-TEST(Archiviatore, PagesOverTheQueuesByteBoundPassOneAtATime) {
+TEST(Filiera, PagesOverTheRingsByteBoundPassOneAtATime) {
   // Small pages queued ahead of pages larger than the whole byte bound, and
   // a page that fits alone behind one that does not: the page loop must
   // wait for the thread rather than queue more, or stall.
@@ -200,32 +226,37 @@ TEST(Archiviatore, PagesOverTheQueuesByteBoundPassOneAtATime) {
     Esecuzione esecuzione;
   };
   const Caso casi[] = {
-      {"a few KiB", {3, 4096}, Esecuzione::thread_proprio},
-      {"one place", {1, 4096}, Esecuzione::thread_proprio},
-      {"no bytes", {4, 0}, Esecuzione::thread_proprio},
-      {"the program's bounds", Archiviatore::kLimiti, Esecuzione::thread_proprio},
+      {"a few KiB", {3, 4096}, Esecuzione::thread_propri},
+      {"one place", {1, 4096}, Esecuzione::thread_propri},
+      {"no bytes", {4, 0}, Esecuzione::thread_propri},
+      {"the program's bounds", kLimiti, Esecuzione::thread_propri},
       {"without a thread", {3, 4096}, Esecuzione::in_linea},
   };
   for (const Caso& caso : casi) {
     SCOPED_TRACE(caso.nome);
-    EXPECT_EQ(dall_archiviatore(pagine, caso.limiti, caso.esecuzione), attese);
+    for (const Squadra squadra : kSquadre) {
+      SCOPED_TRACE(nome_di(squadra));
+      EXPECT_EQ(dalla_filiera(pagine, opzioni(caso.limiti, squadra, caso.esecuzione)), attese);
+    }
   }
 }
 
-TEST(Archiviatore, StoppingBeforeTheEndKeepsTheIndexOfTheFirstPages) {
+TEST(Filiera, StoppingBeforeTheEndKeepsTheIndexOfTheFirstPages) {
   const auto tutte = pagine_casuali(5, 200, 300);
-  // With the program's bounds, and with bounds so small that the cutter is
-  // mostly waiting on the filer's queue when the stop comes.
-  const LimitiCoda casi[] = {Archiviatore::kLimiti, {1, 0}, {2, 64}};
+  // With the program's bounds, and with bounds so small that the cutters
+  // mostly wait on the filers when the stop comes.
+  const LimitiCoda casi[] = {kLimiti, {1, 0}, {2, 64}};
   for (const LimitiCoda& limiti : casi) {
-    SCOPED_TRACE(std::to_string(limiti.posti) + " places, " + std::to_string(limiti.byte) + " bytes");
+    for (const Squadra squadra : {Squadra{1, 1}, Squadra{3, 4}}) {
+    SCOPED_TRACE(std::to_string(limiti.posti) + " places, " + std::to_string(limiti.byte) + " bytes, " +
+                 nome_di(squadra));
     auto pagine = tutte;
     Indice indice;
     sorveglianza::sorvegliato([&] {
-      Archiviatore archiviatore(indice, limiti);
-      consegna(archiviatore, pagine);
+      Filiera filiera(indice, opzioni(limiti, squadra));
+      consegna(filiera, pagine);
       // Leaving the scope without concludi, as the page loop does when a
-      // failure ends the run: both threads stop and the rest is dropped.
+      // failure ends the run: the threads stop and the rest is dropped.
     });
     // What was filed is the index of the first pages, whole pages only.
     std::int64_t ultima = 0;
@@ -234,6 +265,41 @@ TEST(Archiviatore, StoppingBeforeTheEndKeepsTheIndexOfTheFirstPages) {
     }
     pagine.resize(static_cast<std::size_t>(ultima));
     EXPECT_EQ(catene(indice), in_sequenza(pagine));
+    }
+  }
+}
+
+// The filers are bounded by the chains, and each keeps one copy of every
+// distinct word of its chains: a word on every page is copied once.
+TEST(Filiera, EachFilerKeepsOneCopyOfEachOfItsWords) {
+  const auto vuote = vuote_di({});
+  std::vector<Pagina> pagine;
+  for (int k = 0; k < 30; ++k) pagine.push_back({"casa roma amor lunghissimaparola p" + std::to_string(k % 3), vuote});
+  for (const Squadra squadra : {Squadra{2, 1}, Squadra{2, 5}, Squadra{1, 500}}) {
+    SCOPED_TRACE(nome_di(squadra));
+    Indice indice;
+    sorveglianza::sorvegliato([&] {
+      Filiera filiera(indice, opzioni(kLimiti, squadra));
+      EXPECT_EQ(filiera.archivisti(), std::min<std::size_t>(squadra.archivisti, kSecchi));
+      consegna(filiera, pagine);
+      filiera.concludi();
+    });
+    EXPECT_EQ(catene(indice), in_sequenza(pagine));
+    std::set<const char*> copie;
+    std::size_t nodi = 0;
+    for (const elemento* testa : indice.lista) {
+      for (const elemento* nodo = testa; nodo != nullptr; nodo = nodo->pun, ++nodi) copie.insert(nodo->parola);
+    }
+    EXPECT_EQ(nodi, 30u * 5u);
+    EXPECT_EQ(copie.size(), 7u);  // casa, roma, amor, the long one, p0, p1, p2
+    std::int64_t nodi_archivi = indice.archivio.nodi();
+    std::size_t parole = indice.archivio.parole();
+    for (const auto& altro : indice.altri_archivi) {
+      nodi_archivi += altro->nodi();
+      parole += altro->parole();
+    }
+    EXPECT_EQ(nodi_archivi, 150);
+    EXPECT_EQ(parole, 7u);
   }
 }
 

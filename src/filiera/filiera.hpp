@@ -1,0 +1,132 @@
+// Filiera: the index work of the page loop, on threads of its own. The one
+// place where the program starts threads; the index (indice.hpp) and the
+// page loop (indicizzazione.hpp) know none.
+//
+// Threads, each started here and joined here:
+//   - the page loop's own (the caller of every entry point below): the
+//     file steps of every page, in page order, then `archivia`;
+//   - `tagliatori` cutters (Squadra): each takes the oldest page not taken
+//     yet and makes its bytes page text (unless they already are), cuts
+//     them into the word list removing the stop words it was handed and the
+//     repeats in one pass (Tagliatore, filtri.hpp), and sorts the words by
+//     the filer whose chains they go to;
+//   - `archivisti` filers: the 53 chains are shared among them, chain b to
+//     filer b mod their count; each takes every page in page order and
+//     files the words of its own chains, through a storage of its own
+//     (Indice::archivio_numero), into chain heads of its own, which become
+//     the index's when the build ends.
+// So a chain receives the words of page 1, then of page 2, ..., each page's
+// in its filtered list's order, exactly as one thread would file them: the
+// index is the one a single thread builds, node by node. The counts are a
+// parameter, the filers at most one a chain; the program's
+// (`squadra_predefinita`) are what paid on the machine's cores. When a
+// thread cannot be started, every page is cut and filed on the page loop's
+// thread as it is handed over (Nastro, Esecuzione::in_linea). So a run has
+// the page loop's thread, the cutters and the filers, and no other.
+//
+// Failures. Memory that runs out on a cutter or a filer is a MemoriaEsaurita
+// at the page it struck. It is reported for the earliest page, before any
+// failure of a later page: the page loop calls `controlla` before each
+// page's file steps and, on a failure of its own, `concludi` before
+// throwing it, which rethrows an earlier failure of these threads instead.
+// With `fine` set, a failure certain to be the earliest is handed to it on
+// the thread that made it certain, even while the page loop waits in a file
+// step (see Nastro).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "filiera/nastro.hpp"
+#include "filtri.hpp"
+#include "indice.hpp"
+#include "spazio_allineato.hpp"
+
+// What the bytes handed over are: bytes as read, made page text on a
+// cutter; or page text already, the scratch file read back just as it was
+// written, which is cut as it is.
+enum class Contenuto { byte_letti, testo_pagina };
+
+// The threads this machine's cores pay for.
+Squadra squadra_predefinita();
+
+struct OpzioniFiliera {
+  // The ring: 64 pages, 32 MiB of pages (a single page may exceed it). A
+  // ring of 16 woke the threads four times as often (bench/README.md).
+  LimitiCoda limiti{64, std::size_t{32} << 20};
+  Squadra squadra = squadra_predefinita();
+  Esecuzione esecuzione = Esecuzione::thread_propri;
+  Nastro::Fine fine;
+};
+
+class Filiera {
+ public:
+  explicit Filiera(Indice& indice, const OpzioniFiliera& opzioni = {});
+  Filiera(const Filiera&) = delete;
+  Filiera& operator=(const Filiera&) = delete;
+  // Stops the threads; pages not filed by every filer yet are dropped, so
+  // the index holds whole pages only.
+  ~Filiera();
+
+  // Hands over page `pagina`: the bytes `html` the tokenizer read back from
+  // the scratch file, what they are, and the stop words to remove from its
+  // words. Takes the bytes and gives back storage to reuse for the next
+  // page's reading. Waits while too much is in the ring; rethrows a failure
+  // of the threads once it is certain to be the earliest.
+  void archivia(std::int64_t pagina, SpazioAllineato& html, Contenuto contenuto,
+                std::shared_ptr<const ParoleVuote> vuote);
+
+  // Rethrows a failure of the threads, once certain, when one is known.
+  void controlla() { nastro_.controlla(); }
+
+  // Waits until every page handed over is filed and the index is whole;
+  // rethrows a failure of the threads.
+  void concludi();
+
+  // The number of filers (at most one for each chain) and whether the work
+  // runs on the page loop's thread; for tests.
+  std::size_t archivisti() const { return archivisti_.size(); }
+  bool in_linea() const { return nastro_.in_linea(); }
+
+ private:
+  // A page in the ring. Its words are views into its own bytes.
+  struct Lotto {
+    std::int64_t pagina = 0;
+    SpazioAllineato html;
+    Contenuto contenuto = Contenuto::byte_letti;
+    std::shared_ptr<const ParoleVuote> vuote;  // until the stop words are gone
+    std::string testo;  // the page text, when the bytes were not
+    Lista argv;         // the words to file, views into html or testo
+    Chiavi chiavi;
+    std::vector<std::uint8_t> secchi;    // each word's chain
+    std::vector<std::uint32_t> ordine;   // the words' positions, filer by filer
+    std::vector<std::uint32_t> inizio;   // filer f's from inizio[f] to inizio[f + 1]
+  };
+  // Each thread's own, apart from the others' cache lines.
+  struct alignas(64) Taglierina {
+    Tagliatore tagliatore;  // cuts and filters a page in one pass
+  };
+  struct alignas(64) Archivista {
+    Teste teste{};
+    Archivio* archivio = nullptr;
+  };
+
+  void taglia(Lotto& lotto, Taglierina& taglierina) const;
+  void archivia(const Lotto& lotto, Archivista& archivista, std::size_t chi) const;
+  // The filers' heads into the index.
+  void pubblica();
+  // Storage a very large page grew in a place goes back.
+  static void libera_se_grande(Lotto& lotto);
+  static std::vector<std::unique_ptr<Taglierina>> crea_tagliatori(std::size_t n);
+  static std::vector<std::unique_ptr<Archivista>> crea_archivisti(Indice& indice, std::size_t n);
+
+  Indice& indice_;
+  const Squadra squadra_;  // at most one filer for each chain
+  std::vector<Lotto> lotti_;
+  std::vector<std::unique_ptr<Taglierina>> tagliatori_;
+  std::vector<std::unique_ptr<Archivista>> archivisti_;
+  Nastro nastro_;  // last: its threads start once everything above is ready
+};

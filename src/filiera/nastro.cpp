@@ -1,0 +1,276 @@
+#include "filiera/nastro.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <new>
+#include <system_error>
+
+Nastro::Nastro(LimitiCoda limiti, Squadra squadra, Lavoro taglio, Lavoro archiviazione, Esecuzione esecuzione,
+               Fine fine)
+    : limiti_(limiti),
+      squadra_{std::max<std::size_t>(squadra.tagliatori, 1), std::max<std::size_t>(squadra.archivisti, 1)},
+      taglio_(std::move(taglio)),
+      archiviazione_(std::move(archiviazione)),
+      fine_(std::move(fine)),
+      soglia_(std::max<std::size_t>(limiti.posti / 4, 1)) {
+  assert(limiti_.posti > 0);
+  {
+    const Blocco blocco(mutex_);
+    byte_posto_.assign(limiti_.posti, 0);
+    tagliato_.assign(limiti_.posti, 0);
+    archiviate_.assign(squadra_.archivisti, 0);
+    in_mano_.assign(squadra_.archivisti, 0);
+  }
+  in_linea_ = esecuzione == Esecuzione::in_linea;
+  if (in_linea_) return;
+  try {
+    thread_.reserve(squadra_.tagliatori + squadra_.archivisti);
+    for (std::size_t k = 0; k < squadra_.tagliatori; ++k) thread_.emplace_back(&Nastro::taglia, this, k);
+    for (std::size_t f = 0; f < squadra_.archivisti; ++f) thread_.emplace_back(&Nastro::archivia, this, f);
+  } catch (const std::system_error&) {
+    in_linea_ = true;
+  } catch (const std::bad_alloc&) {
+    in_linea_ = true;
+  }
+  if (!in_linea_) return;
+  // Not every thread could be started: those that were are stopped, and
+  // every page is cut and filed on the producer's thread.
+  {
+    const Blocco blocco(mutex_);
+    fermo_ = true;
+    per_tagliatori_.sveglia_tutti();
+    per_archivisti_.sveglia_tutti();
+  }
+  for (std::thread& thread : thread_) thread.join();
+  thread_.clear();
+}
+
+Nastro::~Nastro() { ferma(); }
+
+namespace {
+
+// How long an idle thread sleeps before it looks again by itself. Pages are
+// announced in batches (`soglia_`), so a page may wait in the ring, while
+// the page loop is busy elsewhere, for at most this long.
+constexpr auto kSonno = std::chrono::milliseconds(1);
+
+}  // namespace
+
+bool Nastro::ammessa(std::size_t byte) const {
+  // A lone page over the bound leaves no room: byte_ > limiti_.byte.
+  const std::size_t n = occupati();
+  return n == 0 || (n < limiti_.posti && byte_ <= limiti_.byte && byte <= limiti_.byte - byte_);
+}
+
+bool Nastro::certo() const { return errore_ != nullptr && liberate_ >= errore_pagina_; }
+
+void Nastro::fallisce(std::uint64_t pagina, std::exception_ptr errore) {
+  if (pagina >= errore_pagina_) return;
+  errore_pagina_ = pagina;
+  errore_ = std::move(errore);
+  errore_visto_.store(pagina, std::memory_order_relaxed);
+}
+
+std::exception_ptr Nastro::dopo_un_passo() {
+  // The waiting producer is woken once a few places are free, so that it
+  // hands over a few pages at a go.
+  if (produttore_attende_ &&
+      (errore_ || (ammessa(byte_attesi_) && (occupati() == 0 || occupati() + soglia_ <= limiti_.posti)))) {
+    per_produttore_.sveglia_uno();
+  }
+  if (conclusione_attende_ && (tutto_archiviato() || certo())) per_produttore_.sveglia_uno();
+  if (fine_ && !segnalato_ && certo()) {
+    segnalato_ = true;
+    return errore_;
+  }
+  return nullptr;
+}
+
+void Nastro::avvisa(std::exception_ptr certo) {
+  if (certo) fine_(std::move(certo));
+}
+
+std::size_t Nastro::attendi_posto(std::size_t byte) {
+  assert(!chiusa_);
+  if (in_linea_) return 0;
+  {
+    Blocco blocco(mutex_);
+    while (!errore_ && !ammessa(byte)) {
+      produttore_attende_ = true;
+      byte_attesi_ = byte;
+      per_produttore_.attendi(blocco);
+    }
+    produttore_attende_ = false;
+    if (!errore_) return static_cast<std::size_t>(consegnate_ % limiti_.posti);
+  }
+  rilancia();
+}
+
+void Nastro::accoda(std::size_t posto, std::size_t byte) {
+  assert(!chiusa_);
+  if (in_linea_) {
+    taglio_(posto, 0);
+    for (std::size_t f = 0; f < squadra_.archivisti; ++f) archiviazione_(posto, f);
+    return;
+  }
+  const Blocco blocco(mutex_);
+  assert(posto == consegnate_ % limiti_.posti && ammessa(byte));
+  byte_posto_[posto] = byte;
+  byte_ += byte;
+  tagliato_[posto] = 0;
+  ++consegnate_;
+  if (tagliatori_in_attesa_ > 0 && consegnate_ - prese_ >= soglia_) per_tagliatori_.sveglia_uno();
+}
+
+void Nastro::controlla() {
+  if (errore_visto_.load(std::memory_order_relaxed) != kNessuna) rilancia();
+}
+
+void Nastro::attendi_fine_e_unisci() {
+  chiusa_ = true;
+  if (thread_.empty()) return;
+  {
+    Blocco blocco(mutex_);
+    finito_ = true;
+    per_tagliatori_.sveglia_tutti();
+    per_archivisti_.sveglia_tutti();
+    while (!tutto_archiviato() && !certo()) {
+      conclusione_attende_ = true;
+      per_produttore_.attendi(blocco);
+    }
+    conclusione_attende_ = false;
+    if (!tutto_archiviato()) {
+      // The failure is certain: nothing more is cut or filed.
+      fermo_ = true;
+      fermo_a_ = 0;
+      per_tagliatori_.sveglia_tutti();
+      per_archivisti_.sveglia_tutti();
+    }
+  }
+  for (std::thread& thread : thread_) thread.join();
+  thread_.clear();
+}
+
+void Nastro::rilancia() {
+  attendi_fine_e_unisci();
+  std::exception_ptr errore;
+  {
+    const Blocco blocco(mutex_);
+    errore = errore_;
+  }
+  assert(errore);
+  std::rethrow_exception(errore);
+}
+
+void Nastro::concludi() {
+  // Also after a failure already rethrown: it comes out again.
+  attendi_fine_e_unisci();
+  std::exception_ptr errore;
+  {
+    const Blocco blocco(mutex_);
+    errore = errore_;
+  }
+  if (errore) std::rethrow_exception(errore);
+}
+
+void Nastro::ferma() {
+  chiusa_ = true;
+  if (thread_.empty()) return;
+  {
+    const Blocco blocco(mutex_);
+    fermo_ = true;
+    // Pages some filer took are filed by every filer.
+    fermo_a_ = *std::max_element(in_mano_.begin(), in_mano_.end());
+    per_tagliatori_.sveglia_tutti();
+    per_archivisti_.sveglia_tutti();
+  }
+  for (std::thread& thread : thread_) thread.join();
+  thread_.clear();
+}
+
+StatoNastro Nastro::stato() const {
+  const Blocco blocco(mutex_);
+  return {consegnate_, tagliate_, liberate_, byte_, produttore_attende_, in_linea_};
+}
+
+void Nastro::taglia(std::size_t tagliatore) {
+  Blocco blocco(mutex_);
+  for (;;) {
+    if (fermo_) return;
+    if (prese_ == consegnate_) {
+      if (finito_) return;
+      ++tagliatori_in_attesa_;
+      per_tagliatori_.attendi_per(blocco, kSonno);
+      --tagliatori_in_attesa_;
+      continue;
+    }
+    const std::uint64_t pagina = prese_++;
+    // More pages wait: another cutter takes the next.
+    if (prese_ < consegnate_ && tagliatori_in_attesa_ > 0) per_tagliatori_.sveglia_uno();
+    const auto posto = static_cast<std::size_t>(pagina % limiti_.posti);
+    std::exception_ptr errore;
+    // A page after a known failure is not cut: it will never be filed.
+    if (pagina < errore_pagina_) {
+      blocco.rilascia();
+      try {
+        taglio_(posto, tagliatore);
+      } catch (...) {
+        errore = std::current_exception();
+      }
+      blocco.riprendi();
+    }
+    if (errore) fallisce(pagina, std::move(errore));
+    tagliato_[posto] = 1;
+    const std::uint64_t prima = tagliate_;
+    while (tagliate_ < consegnate_ && tagliato_[tagliate_ % limiti_.posti] != 0) ++tagliate_;
+    if (tagliate_ != prima && archivisti_in_attesa_ > 0 && (tagliate_ - liberate_ >= soglia_ || produttore_attende_)) {
+      per_archivisti_.sveglia_tutti();
+    }
+    std::exception_ptr certo = dopo_un_passo();
+    if (certo) {
+      blocco.rilascia();
+      avvisa(std::move(certo));
+      blocco.riprendi();
+    }
+  }
+}
+
+void Nastro::archivia(std::size_t archivista) {
+  Blocco blocco(mutex_);
+  for (;;) {
+    const std::uint64_t pagina = archiviate_[archivista];
+    if (fermo_ && pagina >= fermo_a_) return;
+    // Nothing of a failed page or of a later one is filed.
+    if (pagina >= errore_pagina_) return;
+    if (pagina == tagliate_) {
+      if (finito_ && pagina == consegnate_) return;
+      ++archivisti_in_attesa_;
+      per_archivisti_.attendi_per(blocco, kSonno);
+      --archivisti_in_attesa_;
+      continue;
+    }
+    in_mano_[archivista] = pagina + 1;
+    std::exception_ptr errore;
+    blocco.rilascia();
+    try {
+      archiviazione_(static_cast<std::size_t>(pagina % limiti_.posti), archivista);
+    } catch (...) {
+      errore = std::current_exception();
+    }
+    blocco.riprendi();
+    if (errore) {
+      fallisce(pagina, std::move(errore));
+    } else {
+      archiviate_[archivista] = pagina + 1;
+    }
+    const std::uint64_t libere = *std::min_element(archiviate_.begin(), archiviate_.end());
+    for (; liberate_ < libere; ++liberate_) byte_ -= byte_posto_[liberate_ % limiti_.posti];
+    std::exception_ptr certo = dopo_un_passo();
+    if (certo) {
+      blocco.rilascia();
+      avvisa(std::move(certo));
+      blocco.riprendi();
+    }
+  }
+}

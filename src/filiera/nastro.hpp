@@ -1,0 +1,167 @@
+// Nastro: the ring of places through which the page loop hands its pages to
+// a pool of cutters and to a set of filers, and the threads that serve it.
+//
+// Threads. The producer (the page loop) hands over pages one at a time, in
+// page order. Each of `tagliatori` cutter threads takes the oldest page no
+// cutter has taken yet, so any page goes to any cutter and several pages
+// are cut at once, in any order. Each of `archivisti` filer threads takes
+// every page, in page order, once it is cut: pages reach every filer in the
+// order they were handed over, whatever order they were cut in. A place is
+// free again once every filer is past its page.
+//
+// Admission. A page of `byte` bytes is admitted when the ring is empty, or
+// when a place is free and the bytes of the pages in the ring plus `byte`
+// stay within the byte bound: so a page larger than the whole bound passes
+// alone. The producer waits while its page is not admitted.
+//
+// Places. Place i holds page number s (counted from 0 as handed over) with
+// i = s mod the places. The producer owns a free place from `attendi_posto`
+// to `accoda`; a cutter owns the page it took until it is cut; filers then
+// read it together, each its own share, until the last one is past it. The
+// contents of a place are the caller's; only these rules order them, with
+// the mutex taken between one owner and the next.
+//
+// Failures. Work that throws is a failure of its page. Pages after the
+// earliest known failure are neither cut nor filed. A failure is certain to
+// be the earliest once every filer is past every earlier page: then it is
+// handed to `fine`, when set, on the thread that made it certain (the
+// driver ends the process there, even while the page loop waits in a file
+// step), and `attendi_posto`, `controlla` and `concludi` rethrow it.
+//
+// Without threads (Esecuzione::in_linea, or when a thread cannot be
+// started) each page is cut and then filed by every filer in turn on the
+// producer's thread as it is queued, and its failure comes out of `accoda`.
+//
+// Every call but `stato` is the producer's, from one thread.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "filiera/annotazioni.hpp"
+
+struct LimitiCoda {
+  std::size_t posti = 1;  // pages in the ring at most, at least 1
+  std::size_t byte = 0;   // their bytes at most, a lone page apart
+};
+
+// Threads of each kind, at least 1 each.
+struct Squadra {
+  std::size_t tagliatori = 1;
+  std::size_t archivisti = 1;
+};
+
+enum class Esecuzione { thread_propri, in_linea };
+
+// A snapshot, for tests.
+struct StatoNastro {
+  std::uint64_t consegnate = 0;   // pages handed over
+  std::uint64_t tagliate = 0;     // of them, cut from the first on, with none missing
+  std::uint64_t archiviate = 0;   // of them, past every filer
+  std::size_t byte = 0;           // of the pages in the ring
+  bool produttore_attende = false;
+  bool in_linea = false;
+};
+
+class Nastro {
+ public:
+  // The work on the page in place `posto`: cutting it on cutter `chi`,
+  // filing filer `chi`'s share of it.
+  using Lavoro = std::function<void(std::size_t posto, std::size_t chi)>;
+  // Told of the failure certain to be the earliest; need not return.
+  using Fine = std::function<void(std::exception_ptr)>;
+
+  // Starts the threads, which call the work: everything it uses must be
+  // ready.
+  Nastro(LimitiCoda limiti, Squadra squadra, Lavoro taglio, Lavoro archiviazione, Esecuzione esecuzione,
+         Fine fine = {});
+  Nastro(const Nastro&) = delete;
+  Nastro& operator=(const Nastro&) = delete;
+  // Stops the threads (`ferma`).
+  ~Nastro();
+
+  // Waits until a page of `byte` bytes is admitted and returns the place it
+  // is to be written to. A failure known: waits until it is certain, then
+  // rethrows it.
+  std::size_t attendi_posto(std::size_t byte);
+  // Queues the place returned by `attendi_posto`, now filled; without
+  // threads, cuts and files it here.
+  void accoda(std::size_t posto, std::size_t byte);
+  // With a failure known, as attendi_posto; otherwise nothing, at the cost
+  // of one atomic load.
+  void controlla();
+  // Waits until every page handed over is filed, or a failure is certain,
+  // and stops the threads; rethrows the failure, each time it is called.
+  // Nothing may be handed over after it.
+  void concludi();
+  // Stops the threads once every filer has filed the pages some filer
+  // already took, so that whole pages only are filed; the rest is dropped.
+  // Nothing may be handed over after it.
+  void ferma();
+
+  bool in_linea() const { return in_linea_; }
+  StatoNastro stato() const;
+
+ private:
+  static constexpr std::uint64_t kNessuna = UINT64_MAX;
+
+  std::size_t occupati() const REQUIRES(mutex_) { return static_cast<std::size_t>(consegnate_ - liberate_); }
+  bool ammessa(std::size_t byte) const REQUIRES(mutex_);
+  bool certo() const REQUIRES(mutex_);
+  bool tutto_archiviato() const REQUIRES(mutex_) { return liberate_ == consegnate_; }
+  // Records the failure of page `pagina` when it is earlier than the known one.
+  void fallisce(std::uint64_t pagina, std::exception_ptr errore) REQUIRES(mutex_);
+  // Wakes whoever a change of state lets go on; returns the failure to hand
+  // to `fine` when it has just become certain.
+  std::exception_ptr dopo_un_passo() REQUIRES(mutex_);
+  void avvisa(std::exception_ptr certo) EXCLUDES(mutex_);
+  void taglia(std::size_t tagliatore) EXCLUDES(mutex_);
+  void archivia(std::size_t archivista) EXCLUDES(mutex_);
+  void attendi_fine_e_unisci() EXCLUDES(mutex_);
+  [[noreturn]] void rilancia() EXCLUDES(mutex_);
+
+  const LimitiCoda limiti_;
+  const Squadra squadra_;
+  const Lavoro taglio_;
+  const Lavoro archiviazione_;
+  const Fine fine_;
+  // Pages announced at a time to the idle threads, and places freed at a
+  // time to the waiting producer: a quarter of the ring.
+  const std::size_t soglia_;
+  bool in_linea_ = false;
+  bool chiusa_ = false;  // concludi or ferma called: the producer's own
+
+  mutable Mutex mutex_;
+  std::vector<std::size_t> byte_posto_ GUARDED_BY(mutex_);  // each place's page's bytes
+  std::vector<char> tagliato_ GUARDED_BY(mutex_);          // each place's page is cut
+  std::uint64_t consegnate_ GUARDED_BY(mutex_) = 0;
+  std::uint64_t prese_ GUARDED_BY(mutex_) = 0;     // taken by a cutter
+  std::uint64_t tagliate_ GUARDED_BY(mutex_) = 0;  // cut, from the first on
+  std::vector<std::uint64_t> archiviate_ GUARDED_BY(mutex_);  // each filer's next page
+  std::vector<std::uint64_t> in_mano_ GUARDED_BY(mutex_);     // each filer's pages taken, up to
+  std::uint64_t liberate_ GUARDED_BY(mutex_) = 0;  // the least of archiviate_
+  std::size_t byte_ GUARDED_BY(mutex_) = 0;
+  std::uint64_t errore_pagina_ GUARDED_BY(mutex_) = kNessuna;
+  std::exception_ptr errore_ GUARDED_BY(mutex_);
+  bool segnalato_ GUARDED_BY(mutex_) = false;  // handed to fine_
+  bool finito_ GUARDED_BY(mutex_) = false;     // no more pages will come
+  bool fermo_ GUARDED_BY(mutex_) = false;
+  std::uint64_t fermo_a_ GUARDED_BY(mutex_) = 0;  // with fermo_: where the filers stop
+  bool produttore_attende_ GUARDED_BY(mutex_) = false;
+  std::size_t byte_attesi_ GUARDED_BY(mutex_) = 0;
+  bool conclusione_attende_ GUARDED_BY(mutex_) = false;
+  std::size_t tagliatori_in_attesa_ GUARDED_BY(mutex_) = 0;
+  std::size_t archivisti_in_attesa_ GUARDED_BY(mutex_) = 0;
+  // errore_pagina_, for a look without the mutex.
+  std::atomic<std::uint64_t> errore_visto_{kNessuna};
+
+  Condizione per_tagliatori_;
+  Condizione per_archivisti_;
+  Condizione per_produttore_;  // the producer's waits: a place, the end
+  std::vector<std::thread> thread_;  // last: they start once everything above is ready
+};
