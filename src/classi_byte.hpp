@@ -1,6 +1,5 @@
-// The byte classes as one table that the text loops index, and the walk over
-// a text's words. For libre's own sources; the byte classes by name are
-// is_white_space and is_delimiter (file_parole.hpp).
+// The byte classes as one table that the text loops index, the classes by
+// name (is_white_space, is_delimiter), and the walk over a text's words.
 //
 // Constant data and pure functions: any thread may use them.
 #pragma once
@@ -25,6 +24,10 @@ struct TabellaByte {
 inline constexpr TabellaByte kTabella;
 
 inline bool spazio(char c) { return kTabella.spazio[static_cast<unsigned char>(c)]; }
+
+// The byte classes: white space, and the tokenizer's delimiters.
+inline bool is_white_space(unsigned char byte) { return kTabella.spazio[byte]; }
+inline bool is_delimiter(unsigned char byte) { return kTabella.delimitatore[byte]; }
 
 // Calls `fai` with every word of `testo`, in order, until it returns false.
 template <typename Funzione>

@@ -5,8 +5,9 @@
 #include <cstddef>
 
 #include "classi_byte.hpp"
-#include "file_parole.hpp"
+#include "lettori_parole.hpp"
 #include "spazio_riusato.hpp"
+#include "taglia.hpp"
 
 namespace {
 
@@ -96,10 +97,6 @@ std::shared_ptr<const ParoleVuote> Dizionario::attuali() {
   const std::shared_ptr<const ParoleVuote>* vuote = letture_.attuale(leggi);
   if (vuote == nullptr) throw Arresto{"Non trovo il file dizionario.txt.\n", Seguito::leggi_carattere};
   return *vuote;
-}
-
-std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionario, Chiavi& chiavi) {
-  return filtra_parole_vuote(argv, num, dizionario.parole(), chiavi);
 }
 
 std::int64_t confronta(Lista& argv, std::int64_t num, InsiemeParole& visti, Chiavi& chiavi) {

@@ -1,6 +1,6 @@
 // The word-list filters, the stop-word dictionary they read, and its words.
 //
-// Both filters work in place on a word list and its keys (taglia.hpp). The
+// Both filters work in place on a word list and its keys (lista.hpp). The
 // caller guarantees 0 <= num and that both the list and the keys hold at
 // least `num` slots (asserted); the first `num` words and keys are the ones
 // filtered. A filter moves views and keys, never a word's bytes, keeps the
@@ -24,7 +24,7 @@
 #include "arresto.hpp"
 #include "insieme_parole.hpp"
 #include "lettura_cache.hpp"
-#include "taglia.hpp"
+#include "lista.hpp"
 
 // Removes every entry equal to a word of `stop`, each kept entry's key moving
 // along with it.
@@ -62,11 +62,6 @@ class Dizionario {
  private:
   LetturaCache<std::shared_ptr<const ParoleVuote>> letture_;
 };
-
-// The stop-word filter over the dictionary's current words. The page loop
-// takes Dizionario::attuali itself and hands the words to the index's
-// cutting threads, whose Tagliatore removes them as it cuts.
-std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionario, Chiavi& chiavi);
 
 // The duplicate filter: keeps the first occurrence of every word. `visti` is
 // scratch space, kept by the caller so that its table is reused from page to

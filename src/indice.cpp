@@ -1,36 +1,12 @@
 #include "indice.hpp"
 
-#include <algorithm>
 #include <bit>
-#include <cassert>
 #include <cstdint>
-#include <cstring>
-#include <new>
 
 #include "byte_parola.hpp"
-#include "classi_byte.hpp"
 #include "insieme_parole.hpp"
-#include "memoria.hpp"
 
 namespace {
-
-constexpr std::size_t kPrimaRegione = std::size_t{2} << 20;
-constexpr std::size_t kRegioneMassima = std::size_t{64} << 20;
-
-// Copies a short word with a few fixed-size moves instead of a library call.
-void copia_byte(char* destinazione, const char* origine, std::size_t n) {
-  if (n >= 8 && n <= 16) {
-    std::memcpy(destinazione, origine, 8);
-    std::memcpy(destinazione + n - 8, origine + n - 8, 8);
-  } else if (n >= 4 && n < 8) {
-    std::memcpy(destinazione, origine, 4);
-    std::memcpy(destinazione + n - 4, origine + n - 4, 4);
-  } else if (n < 4) {
-    for (std::size_t i = 0; i < n; ++i) destinazione[i] = origine[i];
-  } else {
-    std::memcpy(destinazione, origine, n);
-  }
-}
 
 // The sum of the low seven bits of the eight bytes of `v`.
 constexpr std::uint64_t somma_bassi(std::uint64_t v) {
@@ -69,122 +45,6 @@ int secchio(std::string_view parola, std::uint64_t chiave) {
   if (!InsiemeParole::corta(chiave)) return sum_of_ascii(parola);
   // The word's bytes, without the length in the top byte.
   return static_cast<int>(somma_bassi(chiave & ~(std::uint64_t{0xFF} << 56)) % kSecchi);
-}
-
-Arena::~Arena() {
-  for (const Regione& regione : regioni_) free_region(regione.inizio, regione.byte);
-}
-
-Arena::Regione Arena::mappa(std::size_t byte) {
-  regioni_.reserve(regioni_.size() + 1);
-  const Regione regione{static_cast<char*>(allocate_region(byte + margine_)), byte + margine_};
-  regioni_.push_back(regione);
-  return regione;
-}
-
-void Arena::nuova_regione(std::size_t byte) {
-  prossima_ = prossima_ == 0 ? kPrimaRegione : std::min(prossima_ * 2, kRegioneMassima);
-  const Regione regione = mappa(std::max(prossima_, byte));
-  libero_ = regione.inizio;
-  rimasti_ = regione.byte - margine_;
-}
-
-char* Arena::prendi(std::size_t byte, std::size_t allineamento) {
-  assert(std::has_single_bit(allineamento));
-  const std::size_t scarto = (0 - reinterpret_cast<std::uintptr_t>(libero_)) & (allineamento - 1);
-  if (rimasti_ < scarto || rimasti_ - scarto < byte) {
-    nuova_regione(byte);
-    return prendi(byte, allineamento);
-  }
-  char* const preso = libero_ + scarto;
-  libero_ = preso + byte;
-  rimasti_ -= scarto + byte;
-  return preso;
-}
-
-namespace {
-
-// Whether the blank-terminated copy `copia` holds the bytes of `parola`: no
-// word holds a blank, so the first byte that differs ends the compare
-// within the copy.
-bool stessa_parola(const char* copia, std::string_view parola) {
-  for (std::size_t i = 0; i < parola.size(); ++i) {
-    if (copia[i] != parola[i]) return false;
-  }
-  return copia[parola.size()] == ' ';
-}
-
-}  // namespace
-
-const char* ParoleTenute::trova(std::string_view parola, std::uint64_t chiave) const {
-  if (celle_.empty()) return nullptr;
-  const std::size_t maschera = celle_.size() - 1;
-  const bool corta = InsiemeParole::corta(chiave);
-  for (std::size_t i = primo(chiave);; i = (i + 1) & maschera) {
-    const Cella& cella = celle_[i];
-    if (cella.chiave == 0) return nullptr;
-    // A short word is its key; a long one shares its key with another
-    // only by a hash collision, settled by the bytes.
-    if (cella.chiave == chiave && (corta || stessa_parola(cella.copia, parola))) return cella.copia;
-  }
-}
-
-void ParoleTenute::aggiungi(std::uint64_t chiave, const char* copia) {
-  if ((usate_ + 1) * 2 > celle_.size()) ingrandisci();
-  const std::size_t maschera = celle_.size() - 1;
-  std::size_t i = primo(chiave);
-  while (celle_[i].chiave != 0) i = (i + 1) & maschera;
-  celle_[i] = {chiave, copia};
-  ++usate_;
-}
-
-void ParoleTenute::ingrandisci() {
-  std::vector<Cella> vecchie(celle_.empty() ? 64 : celle_.size() * 2);
-  vecchie.swap(celle_);
-  spostamento_ = 64 - std::countr_zero(celle_.size());
-  const std::size_t maschera = celle_.size() - 1;
-  for (const Cella& cella : vecchie) {
-    if (cella.chiave == 0) continue;
-    std::size_t i = primo(cella.chiave);
-    while (celle_[i].chiave != 0) i = (i + 1) & maschera;
-    celle_[i] = cella;
-  }
-}
-
-elemento* Archivio::nuovo_nodo() {
-  ++nodi_;
-  return new (nodi_memoria_.prendi(sizeof(elemento), alignof(elemento))) elemento;
-}
-
-const char* Archivio::copia_parola(std::string_view parola) {
-  char* const destinazione = testo_.prendi(parola.size() + 1, 1);
-  copia_byte(destinazione, parola.data(), parola.size());
-  destinazione[parola.size()] = ' ';
-  byte_parole_ += parola.size();
-  return destinazione;
-}
-
-const char* Archivio::copia_parola_corta(std::uint64_t chiave, std::size_t n) {
-  assert(n <= InsiemeParole::kCorta);
-  char* const destinazione = testo_.prendi(n + 1, 1);
-  if constexpr (std::endian::native == std::endian::little) {
-    // The key holds the bytes in memory order; what lands past the word is
-    // overwritten by the blank and by the next word, or falls in the
-    // store's margin.
-    std::memcpy(destinazione, &chiave, 8);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) destinazione[i] = static_cast<char>(chiave >> (8 * i));
-  }
-  destinazione[n] = ' ';
-  byte_parole_ += n;
-  return destinazione;
-}
-
-const char* Archivio::parola_tenuta(std::string_view parola, std::uint64_t chiave) {
-  if (const char* copia = tenute_.trova(parola, chiave)) return copia;
-  const char* copia = InsiemeParole::corta(chiave) ? copia_parola_corta(chiave, parola.size()) : copia_parola(parola);
-  tenute_.aggiungi(chiave, copia);
-  return copia;
 }
 
 Archivio& Indice::archivio_numero(std::size_t i) {
@@ -245,19 +105,4 @@ void ricercaContatto(const elemento* p, std::string_view q, const NomePagina& no
     uscita += q;
     uscita += "\" non compare in nessuna pagina";
   }
-}
-
-std::optional<std::string> leggi_parola(std::FILE* in) {
-  int c;
-  do {
-    c = std::getc(in);
-  } while (c != EOF && spazio(static_cast<char>(c)));
-  if (c == EOF) return std::nullopt;
-  std::string parola;
-  while (c != EOF && !spazio(static_cast<char>(c))) {
-    parola.push_back(static_cast<char>(c));
-    c = std::getc(in);
-  }
-  if (c != EOF) std::ungetc(c, in);
-  return parola;
 }

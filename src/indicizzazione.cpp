@@ -1,6 +1,9 @@
 #include "indicizzazione.hpp"
 
-#include "libre.hpp"
+#include "arresto.hpp"
+#include "filtri.hpp"
+#include "lettori_parole.hpp"
+#include "file_sito.hpp"
 #include "spazio_riusato.hpp"
 
 void scrivi_sito(const std::string& nome_pagina, std::string& testo) {

@@ -16,7 +16,7 @@
 // The threads are stopped before it comes out.
 //
 // Threads: to be called from the thread that reads the pages
-// (file_parole.hpp), one build at a time.
+// (the page reader, lettori_parole.hpp), one build at a time.
 #pragma once
 
 #include <cstdint>

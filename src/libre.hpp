@@ -1,17 +1,29 @@
 // libre: the text-processing and index routines of the search engine, every
 // one of them and `elemento` by its name, through one include.
 //
-//   arresto.hpp       failures that end the run; the three file names
-//   file_parole.hpp   word files and their readers, the page text, the scratch file
-//   lettura_cache.hpp a file's last reading, kept while its stamp is unchanged
-//   taglia.hpp        the tokenizer, the word list and its keys
-//   filtri.hpp        the stop-word and duplicate filters, the dictionary
-//   indice.hpp        the index, its storage and hash, the query
+//   arresto.hpp        failures that end the run; the three file names
+//   classi_byte.hpp    the byte classes and the walk over a text's words
+//   lettori_parole.hpp the word readers: files whole or word by word, the query word
+//   testo_pagina.hpp   the page text
+//   file_sito.hpp      the scratch file: writer, identity, read-back
+//   lettura_cache.hpp  a file's last reading, kept while its stamp is unchanged
+//   lista.hpp          the word list and its keys
+//   taglia.hpp         the tokenizer
+//   filtri.hpp         the stop-word and duplicate filters, the dictionary
+//   archivio.hpp       the node store: nodes and word copies
+//   indice.hpp         the chains, their hash, the filing, the query
+//   composizione.hpp   the named one-thread routines the tests compare against
 #pragma once
 
+#include "archivio.hpp"
 #include "arresto.hpp"
-#include "file_parole.hpp"
+#include "classi_byte.hpp"
+#include "composizione.hpp"
 #include "filtri.hpp"
 #include "indice.hpp"
+#include "lettori_parole.hpp"
 #include "lettura_cache.hpp"
+#include "lista.hpp"
+#include "file_sito.hpp"
 #include "taglia.hpp"
+#include "testo_pagina.hpp"

@@ -25,8 +25,10 @@
 #include <vector>
 
 #include "console.hpp"
+#include "arresto.hpp"
+#include "indice.hpp"
 #include "indicizzazione.hpp"
-#include "libre.hpp"
+#include "lettori_parole.hpp"
 
 namespace {
 

@@ -5,10 +5,8 @@
 #include <bit>
 #include <cassert>
 
-#include "arresto.hpp"
 #include "byte_parola.hpp"
 #include "classi_byte.hpp"
-#include "file_parole.hpp"
 #include "insieme_parole.hpp"
 
 namespace {
@@ -122,9 +120,4 @@ std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi) {
   chiavi.resize(conteggio);
   vet[conteggio] = std::string_view{};
   return static_cast<std::int64_t>(conteggio);
-}
-
-std::int64_t parser(Lista& vet, Chiavi& chiavi, std::string& html) {
-  testostringa(kSito, html);
-  return taglia_token(html, vet, chiavi);
 }

@@ -1,13 +1,10 @@
-// The tokenizer: a page text cut into the word list, with each word's key.
-//
-// Ownership: the word list holds views into the text it was cut from, which
-// must outlive them; the keys are copies.
+// The tokenizer: a page text cut into the word list (lista.hpp), with each
+// word's key.
 //
 // State: none hidden. A text is cut block by block (TaglioABlocchi), with
 // the token edges of one block at a time in a fixed array on the caller's
 // stack, so cutting needs no scratch that grows with the text, and any
-// thread may cut its own texts. parser reads the scratch file through the
-// page reader of file_parole.hpp, and is for the page loop's thread.
+// thread may cut its own texts.
 #pragma once
 
 #include <cstddef>
@@ -16,14 +13,7 @@
 #include <string_view>
 #include <vector>
 
-// The word list: a page's tokens from position 0, then a null view (a view
-// whose data() is null). Tokens are never empty, so a null view ends the list.
-using Lista = std::vector<std::string_view>;
-
-// Beside a word list, the key (InsiemeParole::chiave) of each of its words,
-// slot for slot up to the count: computed once by the tokenizer, moved
-// along with the words by the filters, read by the filing.
-using Chiavi = std::vector<std::uint64_t>;
+#include "lista.hpp"
 
 // The keys of the first `num` words of `vet` (0 <= num <= its size).
 Chiavi chiavi_di(const Lista& vet, std::int64_t num);
@@ -67,11 +57,3 @@ class TaglioABlocchi {
 // into `html` and a null view after the last, `chiavi` with their keys, and
 // returns the count. Both lists are resized, so their storage is reused.
 std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi);
-
-// The tokenizer: reads the scratch file back into `html` (its page text) and
-// cuts it. `html` must outlive the views in `vet`. Throws like testostringa
-// when the scratch file cannot be read. The page loop runs its two halves
-// apart: leggi_pagina on the loop, testo_pagina and the cut on the index's
-// cutting threads (filiera/filiera.hpp), which cut and filter in one pass
-// (Tagliatore, filtri.hpp).
-std::int64_t parser(Lista& vet, Chiavi& chiavi, std::string& html);

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "arresto.hpp"
-#include "file_parole.hpp"
+#include "testo_pagina.hpp"
 #include "spazio_riusato.hpp"
 
 Squadra squadra_predefinita() {

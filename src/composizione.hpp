@@ -1,0 +1,38 @@
+// The named routines that run one step on one thread: the composition the
+// tests and fuzz targets compare the pipeline against. The program runs the
+// same steps through the page loop (indicizzazione.hpp) and the index's
+// threads (filiera/filiera.hpp); these are those steps by their names, each
+// over the same units, for a caller that wants one of them alone.
+//
+// Threads: n_parole, testostringa and parser read through the page reader
+// (lettori_parole.hpp), and are for the page loop's thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "filtri.hpp"
+#include "lista.hpp"
+
+// The number of words in the file. When the file cannot be opened or read,
+// writes "Non esiste il file" and a line break and returns 0.
+std::int64_t n_parole(const std::string& file_name);
+
+// Word number `n_parola` (from 1) of the file; nothing when the file cannot
+// be read or holds fewer words.
+std::optional<std::string> testo_riga(const std::string& file_name, std::int64_t n_parola);
+
+// The page text of the file into `pagina`, whose storage is reused. When the
+// file cannot be opened or read, throws "Non trovo il file <name>\n" with a
+// one-character read.
+void testostringa(const std::string& file_name, std::string& pagina);
+
+// The tokenizer: reads the scratch file back into `html` as page text and
+// cuts it (taglia_token). `html` must outlive the views in `vet`. Throws like
+// testostringa when the scratch file cannot be read.
+std::int64_t parser(Lista& vet, Chiavi& chiavi, std::string& html);
+
+// The stop-word filter (filtra_parole_vuote) over the dictionary's current
+// words.
+std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionario, Chiavi& chiavi);

@@ -1,0 +1,39 @@
+#include "file_sito.hpp"
+
+#include <cassert>
+
+#include "lettori_parole.hpp"
+
+FileScrittura::~FileScrittura() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool FileScrittura::apri(const std::string& file_name) {
+  file_name_ = file_name;
+  file_ = apri_file(file_name, ModoFile::aggiornamento);
+  if (file_ == nullptr) file_ = apri_file(file_name, ModoFile::creazione);
+  if (file_ == nullptr) return false;
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  stato_ = stato_file(file_);
+  return true;
+}
+
+bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
+  assert(file_ != nullptr);
+  const bool scritto = std::fwrite(testo.data(), 1, testo.size(), file_) == testo.size();
+  const bool chiuso = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!scritto || !chiuso) return false;
+  // A device has no length to set. A file the system cannot tell is taken
+  // for a regular one, and a failure to set its length is reported.
+  if (stato_ && !stato_->regolare) return true;
+  return imposta_lunghezza(file_name_, testo.size());
+}
+
+void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito) {
+  testo_pagina_file(file_name, pagina, sito.stato());
+}
+
+void leggi_pagina(const std::string& file_name, SpazioAllineato& byte) {
+  if (!leggi_intero(file_name, byte)) throw arresto_non_trovo(file_name);
+}

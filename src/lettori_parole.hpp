@@ -1,0 +1,114 @@
+// The word readers: the files the program reads by the word rule (the page
+// list, the dictionary, the pages), whole or a word at a time, and the query
+// word from the console.
+//
+// Words. In every file the program reads, and in the query, a word is a
+// maximal run of bytes that are not white space; white space is exactly blank,
+// tab, line feed, vertical tab, form feed and carriage return. Every other
+// byte, NUL and 0x80..0xFF included, belongs to a word. Files are read as
+// bytes, so a CR LF line end reads like an LF one and 0x1A is a plain byte.
+//
+// Hidden state: ContaParole, conta_o_segnala and testo_pagina_file read
+// through one page-aligned buffer for the whole process (the page reader,
+// lettori_parole.cpp), which keeps its size from file to file up to 1 MiB and
+// is given back after a larger file (spazio_riusato.hpp). They are for one
+// thread only, the first to call one of them: the page loop's (asserted).
+// Everything else here keeps its state in its own objects, each for one
+// thread at a time. Names are copied where they are kept; nothing here owns
+// a file it did not open.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "arresto.hpp"
+#include "file_piattaforma.hpp"
+#include "lettura_cache.hpp"
+#include "spazio_allineato.hpp"
+
+// Reads the words of an open file one at a time, through a buffer of its own,
+// so words of any length are read whole. Owns neither the file (never null)
+// nor its name.
+class LettoreParole {
+ public:
+  enum class Esito { parola, fine, errore };
+
+  explicit LettoreParole(std::FILE* file);
+
+  // Fills `parola` with the next word. `fine` at the end of the file (the
+  // bytes read so far are all consumed), `errore` when a read fails; in both
+  // cases `parola` is left as it was.
+  Esito leggi(std::string& parola);
+
+  // Reads ahead when nothing is buffered; false when that read fails, as it
+  // does for a directory opened as a file.
+  bool leggibile();
+
+ private:
+  bool riempi();  // false at end of file or on a read error
+
+  std::FILE* file_;
+  std::vector<char> buffer_;
+  std::size_t inizio_ = 0;
+  std::size_t fine_ = 0;
+  bool errore_ = false;
+};
+
+// Opens a file for reading as bytes, on every platform; null when it cannot
+// be opened.
+struct ChiudiFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileAperto = std::unique_ptr<std::FILE, ChiudiFile>;
+FileAperto apri_in_lettura(const std::string& file_name);
+
+// The whole content of the file into `spazio`, whose storage is reused;
+// false when it cannot be opened or a read fails. The file that `svuotato`
+// describes (the scratch file, open for writing elsewhere) reads as empty.
+bool leggi_intero(const std::string& file_name, SpazioAllineato& spazio,
+                  const std::optional<StatoFile>& svuotato = std::nullopt);
+
+// The whole content of a file, or nothing when it cannot be opened or a read
+// fails (a directory, an I/O error).
+std::optional<std::string> leggi_file(const std::string& file_name);
+
+// The failure of a page that cannot be read: "Non trovo il file <name>\n"
+// with a one-character read.
+Arresto arresto_non_trovo(const std::string& file_name);
+
+// The page text (testo_pagina.hpp) of the file into `pagina`, whose storage
+// is reused, read through the page reader; the file that `svuotato`
+// describes reads as empty. Throws arresto_non_trovo when the file cannot be
+// opened or read.
+void testo_pagina_file(const std::string& file_name, std::string& pagina, const std::optional<StatoFile>& svuotato);
+
+// The number of words in the file, read through the page reader; when the
+// file cannot be opened or read, writes "Non esiste il file" and a line
+// break and returns nothing.
+std::optional<std::int64_t> conta_o_segnala(const std::string& file_name);
+
+// The word count of a file counted again and again: the file is read only
+// when it may have changed since the last count (LetturaCache), which gives
+// the same counts and messages as reading it every time; 0 when it cannot be
+// read.
+class ContaParole {
+ public:
+  explicit ContaParole(std::string file_name) : conteggi_(std::move(file_name)) {}
+  std::int64_t conta();
+
+ private:
+  LetturaCache<std::int64_t> conteggi_;
+};
+
+// Every word of the file in order; nothing when it cannot be read.
+std::optional<std::vector<std::string>> parole_file(const std::string& file_name);
+
+// Reads one word from `in` by the word rule and leaves the byte after it
+// unread; nothing when the input ends, or fails, before a word.
+std::optional<std::string> leggi_parola(std::FILE* in);

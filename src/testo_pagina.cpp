@@ -1,0 +1,126 @@
+#include "testo_pagina.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "byte_parola.hpp"
+#include "classi_byte.hpp"
+
+namespace {
+
+// Runs of eight bytes as one integer, the first byte lowest (a little-endian
+// load): the byte before a byte is the next lower one.
+constexpr std::uint64_t kUno = 0x0101010101010101ULL;
+constexpr std::uint64_t kBassi = 0x7f * kUno;
+constexpr std::uint64_t kAlti = 0x80 * kUno;
+constexpr std::uint64_t kBlank = 0x20 * kUno;
+
+// The white space among eight bytes, as the top bit of each white-space
+// byte: all of it, and the bytes other than the blank. Exact byte by byte:
+// no sum below carries into the next byte.
+struct BianchiOtto {
+  std::uint64_t tutti;
+  std::uint64_t altri;
+};
+
+BianchiOtto bianchi_di(std::uint64_t x) {
+  const std::uint64_t b = x ^ kBlank;
+  const std::uint64_t blank = ~(((b & kBassi) + kBassi) | b | kBassi);
+  // Bytes 9 to 13: tab, line feed, vertical tab, form feed, carriage return.
+  const std::uint64_t bassi = x & kBassi;
+  const std::uint64_t altri = ((127 + 14) * kUno - bassi) & ~x & (bassi + (127 - 8) * kUno) & kAlti;
+  return {blank | altri, altri};
+}
+
+// The eight bytes with every white-space byte made a blank.
+std::uint64_t con_blank(std::uint64_t x, const BianchiOtto& bianchi) {
+  return x ^ ((x ^ kBlank) & ((bianchi.altri >> 7) * 0xff));
+}
+
+// The white-space bytes that follow white space, to be dropped; `prima` is
+// the top bit of the byte before the eight, at bit 7.
+std::uint64_t doppi_di(const BianchiOtto& bianchi, std::uint64_t prima) {
+  return bianchi.tutti & ((bianchi.tutti << 8) | prima);
+}
+
+// Writes the eight bytes `y` at `scritto` but for those whose top bit is set
+// in `salta`, and returns the new end. Each run between dropped bytes is
+// written as eight bytes from its start, and what lies past its end is
+// written over next: a store begins at most seven bytes past where the
+// eight bytes would have gone, and ends at most eight bytes past the eight.
+char* scrivi_salvo(char* scritto, std::uint64_t y, std::uint64_t salta) {
+  unsigned da = 0;
+  for (; salta != 0; salta &= salta - 1) {
+    const unsigned a = static_cast<unsigned>(std::countr_zero(salta)) >> 3;
+    const std::uint64_t pezzo = y >> (8 * da);
+    std::memcpy(scritto, &pezzo, 8);
+    scritto += a - da;
+    da = a + 1;
+  }
+  if (da < 8) {
+    const std::uint64_t pezzo = y >> (8 * da);
+    std::memcpy(scritto, &pezzo, 8);
+    scritto += 8 - da;
+  }
+  return scritto;
+}
+
+}  // namespace
+
+void testo_pagina(std::string_view testo, std::string& pagina) {
+  // Every word but the last is followed by at least one white-space byte,
+  // so the page text is at most one byte longer than the file. The output
+  // never runs ahead of the input, and the stores of scrivi_salvo may write
+  // up to eight bytes past the file's length: room is made for them.
+  pagina.resize(testo.size() + 8);
+  char* const inizio = pagina.data();
+  char* scritto = inizio;
+  const char* p = testo.data();
+  const char* const fine = p + testo.size();
+  // Whether the byte before is white space: white space at the start is
+  // dropped.
+  std::uint64_t spazio_prima = 1;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Sixteen bytes at a time, with no branch on the bytes: each white-space
+    // byte is made a blank, and those that follow white space are dropped.
+    // Most runs of sixteen bytes drop none and are written whole.
+    for (; fine - p >= 16; p += 16) {
+      const std::uint64_t x0 = carica64(p);
+      const std::uint64_t x1 = carica64(p + 8);
+      const BianchiOtto b0 = bianchi_di(x0);
+      const BianchiOtto b1 = bianchi_di(x1);
+      const std::uint64_t d0 = doppi_di(b0, spazio_prima << 7);
+      const std::uint64_t d1 = doppi_di(b1, b0.tutti >> 56);
+      const std::uint64_t y0 = con_blank(x0, b0);
+      const std::uint64_t y1 = con_blank(x1, b1);
+      spazio_prima = b1.tutti >> 63;
+      if ((d0 | d1) == 0) {
+        std::memcpy(scritto, &y0, 8);
+        std::memcpy(scritto + 8, &y1, 8);
+        scritto += 16;
+        continue;
+      }
+      scritto = scrivi_salvo(scritto, y0, d0);
+      scritto = scrivi_salvo(scritto, y1, d1);
+    }
+    if (fine - p >= 8) {
+      const std::uint64_t x = carica64(p);
+      const BianchiOtto b = bianchi_di(x);
+      scritto = scrivi_salvo(scritto, con_blank(x, b), doppi_di(b, spazio_prima << 7));
+      spazio_prima = b.tutti >> 63;
+      p += 8;
+    }
+  }
+  // The last bytes one at a time, with no branch on them either (a branch
+  // at every word's end would be mispredicted).
+  for (; p < fine; ++p) {
+    const unsigned byte = static_cast<unsigned char>(*p);
+    const unsigned s = kTabella.spazio[byte];
+    *scritto = static_cast<char>(byte ^ ((byte ^ ' ') & (0u - s)));
+    scritto += 1u - (s & static_cast<unsigned>(spazio_prima));
+    spazio_prima = s;
+  }
+  if (spazio_prima == 0) *scritto++ = ' ';
+  pagina.resize(static_cast<std::size_t>(scritto - inizio));
+}

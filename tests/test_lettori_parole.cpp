@@ -1,0 +1,288 @@
+// Unit tests of the word readers: the word count, the word at a position and
+// the word list of a file, whole-file reads, the word reader, and the
+// page-list counter that follows every change of its file.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "aiuti_unita.hpp"
+#include "libre.hpp"
+#include "spazio_allineato.hpp"
+#include "spazio_riusato.hpp"
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace aiuti;
+
+// The words of `testo` by the word rule, written out here from its six bytes.
+std::vector<std::string> parole_di_riferimento(std::string_view testo) {
+  const std::string_view bianchi(" \t\n\v\f\r", 6);
+  std::vector<std::string> parole;
+  std::string parola;
+  for (char c : testo) {
+    if (bianchi.find(c) == std::string_view::npos) {
+      parola += c;
+    } else if (!parola.empty()) {
+      parole.push_back(std::move(parola));
+      parola.clear();
+    }
+  }
+  if (!parola.empty()) parole.push_back(parola);
+  return parole;
+}
+
+// ---------------------------------------------------------------------------
+// Word files: n_parole, testo_riga, parole_file, leggi_file
+// ---------------------------------------------------------------------------
+
+using FileDiParole = CartellaDiProva;
+
+TEST_F(FileDiParole, CountsListsAndFindsWordsByPosition) {
+  struct Caso {
+    const char* descrizione;
+    std::string byte;
+    std::vector<std::string> parole;
+  };
+  const std::vector<Caso> casi = {
+      {"names on lines, an empty line, leading blanks", "a.txt b.txt\n\n  c.txt", {"a.txt", "b.txt", "c.txt"}},
+      {"CR LF line ends", "uno\r\ndue\r\n\r\ntre\r\n", {"uno", "due", "tre"}},
+      {"every white-space byte", "\t\v\fa \t\n\v\f\rb\r", {"a", "b"}},
+      {"a name listed twice", "x.txt y.txt x.txt", {"x.txt", "y.txt", "x.txt"}},
+      {"NUL, 0x1A and high bytes are word bytes", "x\0y \x1A \xA0\xE8\xFF\n\x85"s, {"x\0y"s, "\x1A", "\xA0\xE8\xFF", "\x85"}},
+      {"no final line break", "fine", {"fine"}},
+      {"empty", "", {}},
+      {"white space only", " \r\n\t\v\f ", {}},
+  };
+  for (const Caso& caso : casi) {
+    SCOPED_TRACE(caso.descrizione);
+    scrivi("elenco.txt", caso.byte);
+    EXPECT_EQ(n_parole("elenco.txt"), static_cast<std::int64_t>(caso.parole.size()));
+    EXPECT_EQ(parole_file("elenco.txt"), caso.parole);
+    for (std::size_t i = 0; i < caso.parole.size(); ++i) {
+      EXPECT_EQ(testo_riga("elenco.txt", static_cast<std::int64_t>(i + 1)), caso.parole[i]);
+    }
+    EXPECT_EQ(testo_riga("elenco.txt", 0), std::nullopt);
+    EXPECT_EQ(testo_riga("elenco.txt", static_cast<std::int64_t>(caso.parole.size() + 1)), std::nullopt);
+    EXPECT_EQ(leggi_file("elenco.txt"), caso.byte);
+  }
+}
+
+TEST_F(FileDiParole, AFileThatCannotBeReadHasNoWords) {
+  fs::create_directory("cartella");
+  // Cut at its NUL byte, the last name would name a file that is there.
+  scrivi("presente.txt", "uno due");
+  for (const std::string& nome : {"assente.txt"s, "cartella"s, "presente.txt\0altro"s}) {
+    SCOPED_TRACE(testing::PrintToString(nome));
+    testing::internal::CaptureStdout();
+    const std::int64_t conteggio = n_parole(nome);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Non esiste il file\n");
+    EXPECT_EQ(conteggio, 0);
+    EXPECT_EQ(testo_riga(nome, 1), std::nullopt);
+    EXPECT_EQ(parole_file(nome), std::nullopt);
+    EXPECT_EQ(leggi_file(nome), std::nullopt);
+  }
+}
+
+// Long files with words and white-space runs of every size, the buffer
+// boundaries of the readers crossed again and again.
+TEST_F(FileDiParole, LongFilesAgreeWithTheWordRule) {
+  const std::string alfabeto = "ab\0\x1A\xE8\xFF.'"s;
+  for (unsigned seme = 1; seme <= 4; ++seme) {
+    std::mt19937 caso(seme);
+    std::string byte;
+    while (byte.size() < 600 * 1024) {
+      const std::size_t parola = caso() % 50 == 0 ? 70000 + caso() % 70000 : 1 + caso() % 20;
+      for (std::size_t i = 0; i < parola; ++i) byte += alfabeto[caso() % alfabeto.size()];
+      const std::size_t bianchi = caso() % 80 == 0 ? 66000 + caso() % 1000 : 1 + caso() % 4;
+      for (std::size_t i = 0; i < bianchi; ++i) byte += kBianchi[caso() % kBianchi.size()];
+    }
+    if (seme % 2 == 0) byte.pop_back();  // may end inside a word
+    scrivi("pagina.txt", byte);
+    const std::vector<std::string> attese = parole_di_riferimento(byte);
+    SCOPED_TRACE("seed " + std::to_string(seme));
+    EXPECT_EQ(parole_file("pagina.txt"), attese);
+    EXPECT_EQ(n_parole("pagina.txt"), static_cast<std::int64_t>(attese.size()));
+    EXPECT_EQ(testo_riga("pagina.txt", static_cast<std::int64_t>(attese.size())), attese.back());
+    EXPECT_EQ(leggi_file("pagina.txt"), byte);
+
+    const FileAperto file = apri_in_lettura("pagina.txt");
+    ASSERT_TRUE(file);
+    LettoreParole lettore(file.get());
+    std::vector<std::string> lette;
+    std::string parola;
+    while (lettore.leggi(parola) == LettoreParole::Esito::parola) lette.push_back(parola);
+    EXPECT_EQ(lette, attese);
+  }
+}
+
+// Whole-file reads of every size around the reader's growth steps (64 KiB,
+// then doubling) and the 4 KiB page size, after a larger file and before
+// it: each gives exactly the file's bytes, whatever the reader held before.
+TEST_F(FileDiParole, WholeFileReadsAreByteExactAtEverySize) {
+  constexpr std::size_t kBuffer = 64 * 1024;
+  const std::size_t misure[] = {0,           1,           4095,        4096,        4097,
+                                kBuffer - 1, kBuffer,     kBuffer + 1, 2 * kBuffer, 4 * kBuffer + 4093,
+                                3,           kBuffer + 1, 0};
+  std::mt19937 caso(11);
+  for (const std::size_t misura : misure) {
+    SCOPED_TRACE("size " + std::to_string(misura));
+    std::string byte(misura, '\0');
+    for (char& c : byte) c = static_cast<char>(caso());
+    scrivi("pagina.txt", byte);
+    EXPECT_EQ(leggi_file("pagina.txt"), byte);
+    SpazioAllineato letti;
+    letti.assegna("avanzi di prima");
+    leggi_pagina("pagina.txt", letti);
+    EXPECT_EQ(letti.vista(), byte);
+    std::string testo;
+    testostringa("pagina.txt", testo);
+    std::string atteso;
+    testo_pagina(byte, atteso);
+    EXPECT_EQ(testo, atteso);
+  }
+}
+
+
+// ---------------------------------------------------------------------------
+// LettoreParole
+// ---------------------------------------------------------------------------
+
+using Lettore = CartellaDiProva;
+
+std::vector<std::string> tutte_le_parole(const std::string& nome) {
+  const FileAperto file = apri_in_lettura(nome);
+  LettoreParole lettore(file.get());
+  std::vector<std::string> parole;
+  std::string parola;
+  while (lettore.leggi(parola) == LettoreParole::Esito::parola) parole.push_back(parola);
+  return parole;
+}
+
+// Words and white space that end, begin or straddle the 64 KiB boundary of
+// the reader's buffer, and words longer than the buffer.
+TEST_F(Lettore, ReadsWordsWholeAcrossItsBufferBoundary) {
+  constexpr std::size_t kBuffer = 64 * 1024;
+  for (std::size_t taglio : {kBuffer - 2, kBuffer - 1, kBuffer, kBuffer + 1, 2 * kBuffer, 3 * kBuffer + 7}) {
+    SCOPED_TRACE("cut at " + std::to_string(taglio));
+    const std::string lunga(taglio, 'x');
+    scrivi("p.txt", lunga + " yy");
+    EXPECT_EQ(tutte_le_parole("p.txt"), (std::vector<std::string>{lunga, "yy"}));
+    scrivi("p.txt", std::string(taglio, ' ') + "zz");
+    EXPECT_EQ(tutte_le_parole("p.txt"), std::vector<std::string>{"zz"});
+    // Appended: g++ 12 warns falsely (-Wrestrict) on "literal" + std::string at -O3.
+    scrivi("p.txt", std::string("a").append(taglio - 2, '\n').append("b\r\n"));
+    EXPECT_EQ(tutte_le_parole("p.txt"), (std::vector<std::string>{"a", "b"}));
+    scrivi("p.txt", "w " + lunga);
+    EXPECT_EQ(tutte_le_parole("p.txt"), (std::vector<std::string>{"w", lunga}));
+  }
+}
+
+TEST_F(Lettore, EndOfFileLeavesTheWordAsItWasAndSeesAppendedBytes) {
+  scrivi("p.txt", "uno  due\n");
+  const FileAperto file = apri_in_lettura("p.txt");
+  ASSERT_TRUE(file);
+  LettoreParole lettore(file.get());
+  EXPECT_TRUE(lettore.leggibile());
+  std::string parola;
+  ASSERT_EQ(lettore.leggi(parola), LettoreParole::Esito::parola);
+  EXPECT_EQ(parola, "uno");
+  ASSERT_EQ(lettore.leggi(parola), LettoreParole::Esito::parola);
+  EXPECT_EQ(parola, "due");
+  EXPECT_EQ(lettore.leggi(parola), LettoreParole::Esito::fine);
+  EXPECT_EQ(parola, "due");
+  EXPECT_EQ(lettore.leggi(parola), LettoreParole::Esito::fine);
+  EXPECT_TRUE(lettore.leggibile());  // the end of a file is no error
+
+  std::ofstream(("p.txt"), std::ios::binary | std::ios::app) << " tre";
+  ASSERT_EQ(lettore.leggi(parola), LettoreParole::Esito::parola);
+  EXPECT_EQ(parola, "tre");
+  EXPECT_EQ(lettore.leggi(parola), LettoreParole::Esito::fine);
+}
+
+TEST_F(Lettore, AnEmptyFileIsReadableAndHasNoWord) {
+  scrivi("p.txt", "");
+  const FileAperto file = apri_in_lettura("p.txt");
+  LettoreParole lettore(file.get());
+  EXPECT_TRUE(lettore.leggibile());
+  std::string parola = "prima";
+  EXPECT_EQ(lettore.leggi(parola), LettoreParole::Esito::fine);
+  EXPECT_EQ(parola, "prima");
+}
+
+TEST_F(Lettore, AReadErrorIsNotTheEndOfTheFile) {
+  fs::create_directory("cartella");
+  const FileAperto file = apri_in_lettura("cartella");
+  if (!file) GTEST_SKIP() << "a directory cannot be opened as a file on this system";
+  LettoreParole lettore(file.get());
+  EXPECT_FALSE(lettore.leggibile());
+  std::string parola = "prima";
+  EXPECT_EQ(lettore.leggi(parola), LettoreParole::Esito::errore);
+  EXPECT_EQ(parola, "prima");
+}
+
+
+// ---------------------------------------------------------------------------
+// ContaParole
+// ---------------------------------------------------------------------------
+
+using Conteggio = CartellaDiProva;
+
+// One counter through a run in which the page list keeps changing: every
+// count is the count of the file as it is then.
+TEST_F(Conteggio, FollowsEveryChangeOfTheFile) {
+  struct Passo {
+    const char* descrizione;
+    std::function<void()> cambia;
+    std::int64_t atteso;
+    const char* uscita;
+  };
+  const std::vector<Passo> passi = {
+      {"first count", [] { scrivi("elenco.txt", "a b c"); }, 3, ""},
+      {"unchanged", [] {}, 3, ""},
+      {"grown", [] { scrivi("elenco.txt", "a b c d"); }, 4, ""},
+      {"same size, in place", [] { riscrivi_sul_posto("elenco.txt", "ab cd e"); }, 3, ""},
+      {"appended", [] { std::ofstream("elenco.txt", std::ios::binary | std::ios::app) << "\r\nf g"; }, 5, ""},
+      {"shrunk", [] { scrivi("elenco.txt", "z"); }, 1, ""},
+      {"replaced by another file", [] { sostituisci("elenco.txt", "x y"); }, 2, ""},
+      {"removed", [] { fs::remove("elenco.txt"); }, 0, "Non esiste il file\n"},
+      {"still missing", [] {}, 0, "Non esiste il file\n"},
+      {"written again", [] { scrivi("elenco.txt", "uno"); }, 1, ""},
+      {"a directory in its place", [] {
+         fs::remove("elenco.txt");
+         fs::create_directory("elenco.txt");
+       }, 0,
+       "Non esiste il file\n"},
+      {"a file again", [] {
+         fs::remove("elenco.txt");
+         scrivi("elenco.txt", "p q");
+       }, 2, ""},
+  };
+  ContaParole conta("elenco.txt");
+  for (const Passo& passo : passi) {
+    SCOPED_TRACE(passo.descrizione);
+    passo.cambia();
+    testing::internal::CaptureStdout();
+    const std::int64_t conteggio = conta.conta();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), passo.uscita);
+    EXPECT_EQ(conteggio, passo.atteso);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(n_parole("elenco.txt"), passo.atteso);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), passo.uscita);
+  }
+}
+
+}  // namespace
