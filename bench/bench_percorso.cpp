@@ -1,7 +1,7 @@
 // The hot path of the index build, in tokens per second and nanoseconds a
 // token: page text, tokenizer, stop-word filter, duplicate filter and
 // filing, each alone and all together (cutting and both filters also in the
-// archiver's one pass), over seeded Zipf-distributed pages
+// cutters' one pass), over seeded Zipf-distributed pages
 // held in memory (no file system work: bench/esegui.py measures that). Beside
 // them, what the scratch file's read-back costs on top of the file work: the
 // copy of the bytes read, the page-text pass over bytes that are page text
@@ -184,7 +184,7 @@ void FiltroRipetute(benchmark::State& state) {
 }
 BENCHMARK(FiltroRipetute);
 
-// Cutting and both filters, as the archiver does them in one pass over the
+// Cutting and both filters, as the cutters do them in one pass over the
 // tokens (un_passo:1) or as the one-thread routines do them, one after the
 // other over the whole page's list (un_passo:0); over the pages of 300 to
 // 1,500 words (lunghe:0) or of 1,000 to 2,000 (lunghe:1).

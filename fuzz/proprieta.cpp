@@ -149,7 +149,7 @@ void pagina_in_memoria(Verifica& v, const Pagina& pagina, const InsiemeParole& s
   const Parole filtrate = modello::senza_doppioni(senza_stop);
   controlla_passo(v, pagina.nome + " confronta", lista, chiavi, conteggio, filtrate, token.size());
 
-  // The archiver's cutter, in one pass: the same words with the same keys.
+  // The index's cutter, in one pass: the same words with the same keys.
   Lista tagliata;
   Chiavi chiavi_tagliate;
   conteggio = tagliatore.taglia(testo, stop, tagliata, chiavi_tagliate);

@@ -66,24 +66,24 @@ struct StatoFile {
 // Nothing when the system cannot tell.
 std::optional<StatoFile> stato_file(std::FILE* file);
 
-// A file's identity, size, type and times. Two stamps of one path compare
-// equal only when none of these differs; a platform that lacks one of them
-// leaves it 0. Times count from 1970-01-01 UTC, as the system clock does.
-struct FileStamp {
-  std::int64_t device = 0;
-  std::int64_t inode = 0;
-  std::int64_t mode = 0;
-  std::int64_t size = 0;
-  std::int64_t modified_s = 0;
-  std::int64_t modified_ns = 0;
-  std::int64_t changed_s = 0;
-  std::int64_t changed_ns = 0;
+// A file's identity, size, type and times, looked up by its name. Two
+// stamps of one path compare equal only when none of these differs; a
+// platform that lacks one of them leaves it 0. Times count from 1970-01-01
+// UTC, as the system clock does.
+struct TimbroFile {
+  IdentitaFile identita;
+  std::int64_t modo = 0;  // the type and permissions; the attributes on Windows
+  std::int64_t byte = 0;  // the length
+  std::int64_t modificato_s = 0;   // the last change of its data
+  std::int64_t modificato_ns = 0;
+  std::int64_t cambiato_s = 0;     // the last change of its data or its entry
+  std::int64_t cambiato_ns = 0;
 
-  bool operator==(const FileStamp&) const = default;
+  bool operator==(const TimbroFile&) const = default;
 };
 
 // Nothing when the file cannot be looked up.
-std::optional<FileStamp> file_stamp(const std::string& file_name);
+std::optional<TimbroFile> timbro_file(const std::string& file_name);
 
 // Whether a file that had this stamp when it was read may be taken as
 // unchanged for as long as its stamp stays the same; `now` is a time taken
@@ -95,22 +95,22 @@ std::optional<FileStamp> file_stamp(const std::string& file_name);
 // have a part below the second, the file system keeps them finely: on Linux
 // from the kernel's coarse clock, which advances every tick (at most 10 ms),
 // on Windows by the system's clock tick (about 16 ms), on exFAT in 10 ms;
-// such a stamp settles once its later time is kSettleFine old, ten ticks
+// such a stamp settles once its later time is kAssestamentoFine old, ten ticks
 // and more. A time on the second is taken for a whole-second or two-second
 // step (FAT, some network file systems), though on a fine file system it
 // may also fall there by chance: such a stamp settles as it always did,
 // once more than two seconds have passed by whole seconds. A writer that
 // takes longer than the step between setting a file's time and writing its
 // last byte can still go unseen, as with any step.
-inline constexpr std::chrono::milliseconds kSettleFine{100};
+inline constexpr std::chrono::milliseconds kAssestamentoFine{100};
 
-inline bool stamp_is_settled(const FileStamp& stamp, std::chrono::system_clock::time_point now) {
+inline bool timbro_assestato(const TimbroFile& stamp, std::chrono::system_clock::time_point now) {
   constexpr std::int64_t kStepSeconds = 2;
   constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-  const bool later_change = stamp.changed_s > stamp.modified_s ||
-                            (stamp.changed_s == stamp.modified_s && stamp.changed_ns > stamp.modified_ns);
-  const std::int64_t last_s = later_change ? stamp.changed_s : stamp.modified_s;
-  const std::int64_t last_ns = later_change ? stamp.changed_ns : stamp.modified_ns;
+  const bool later_change = stamp.cambiato_s > stamp.modificato_s ||
+                            (stamp.cambiato_s == stamp.modificato_s && stamp.cambiato_ns > stamp.modificato_ns);
+  const std::int64_t last_s = later_change ? stamp.cambiato_s : stamp.modificato_s;
+  const std::int64_t last_ns = later_change ? stamp.cambiato_ns : stamp.modificato_ns;
   const std::int64_t now_total_ns =
       std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
   // Floored, so that the nanoseconds lie in [0, 1 s) before 1970 too.
@@ -122,10 +122,10 @@ inline bool stamp_is_settled(const FileStamp& stamp, std::chrono::system_clock::
   }
   // A stamp's seconds may be anything a file system holds; only `now`'s are
   // known to be in range, so every difference is taken on that side.
-  const bool fine = stamp.modified_ns != 0 && stamp.changed_ns != 0;
+  const bool fine = stamp.modificato_ns != 0 && stamp.cambiato_ns != 0;
   if (!fine) return last_s < now_s - kStepSeconds;
   if (last_s < now_s - 1) return true;
   if (last_s > now_s) return false;
   const std::int64_t elapsed_ns = (now_s - last_s) * kNsPerSecond + now_ns - last_ns;
-  return elapsed_ns >= std::chrono::nanoseconds(kSettleFine).count();
+  return elapsed_ns >= std::chrono::nanoseconds(kAssestamentoFine).count();
 }

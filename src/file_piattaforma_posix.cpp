@@ -61,17 +61,17 @@ std::optional<StatoFile> stato_file(std::FILE* file) {
   return stato_di(info.st_dev, info.st_ino, S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_size));
 }
 
-std::optional<FileStamp> file_stamp(const std::string& file_name) {
+std::optional<TimbroFile> timbro_file(const std::string& file_name) {
   struct stat info {};
   if (stat(file_name.c_str(), &info) != 0) return std::nullopt;
-  FileStamp stamp;
-  stamp.device = static_cast<std::int64_t>(info.st_dev);
-  stamp.inode = static_cast<std::int64_t>(info.st_ino);
-  stamp.mode = static_cast<std::int64_t>(info.st_mode);
-  stamp.size = static_cast<std::int64_t>(info.st_size);
-  stamp.modified_s = static_cast<std::int64_t>(info.st_mtim.tv_sec);
-  stamp.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
-  stamp.changed_s = static_cast<std::int64_t>(info.st_ctim.tv_sec);
-  stamp.changed_ns = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
+  TimbroFile stamp;
+  stamp.identita.dispositivo = static_cast<std::int64_t>(info.st_dev);
+  stamp.identita.numero = static_cast<std::int64_t>(info.st_ino);
+  stamp.modo = static_cast<std::int64_t>(info.st_mode);
+  stamp.byte = static_cast<std::int64_t>(info.st_size);
+  stamp.modificato_s = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+  stamp.modificato_ns = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+  stamp.cambiato_s = static_cast<std::int64_t>(info.st_ctim.tv_sec);
+  stamp.cambiato_ns = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
   return stamp;
 }

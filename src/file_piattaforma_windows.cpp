@@ -66,7 +66,7 @@ std::optional<StatoFile> stato_file(std::FILE* file) {
   return stato;
 }
 
-std::optional<FileStamp> file_stamp(const std::string& file_name) {
+std::optional<TimbroFile> timbro_file(const std::string& file_name) {
   const HANDLE file = apri_per_informazioni(file_name);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
@@ -75,12 +75,12 @@ std::optional<FileStamp> file_stamp(const std::string& file_name) {
                      GetFileInformationByHandleEx(file, FileBasicInfo, &base, sizeof base) != 0;
   CloseHandle(file);
   if (!letto) return std::nullopt;
-  FileStamp stamp;
-  stamp.device = static_cast<std::int64_t>(info.dwVolumeSerialNumber);
-  stamp.inode = unisci(info.nFileIndexHigh, info.nFileIndexLow);
-  stamp.mode = static_cast<std::int64_t>(info.dwFileAttributes);
-  stamp.size = unisci(info.nFileSizeHigh, info.nFileSizeLow);
-  dividi(in_100ns(info.ftLastWriteTime), stamp.modified_s, stamp.modified_ns);
-  dividi(in_100ns(base.ChangeTime), stamp.changed_s, stamp.changed_ns);
+  TimbroFile stamp;
+  stamp.identita.dispositivo = static_cast<std::int64_t>(info.dwVolumeSerialNumber);
+  stamp.identita.numero = unisci(info.nFileIndexHigh, info.nFileIndexLow);
+  stamp.modo = static_cast<std::int64_t>(info.dwFileAttributes);
+  stamp.byte = unisci(info.nFileSizeHigh, info.nFileSizeLow);
+  dividi(in_100ns(info.ftLastWriteTime), stamp.modificato_s, stamp.modificato_ns);
+  dividi(in_100ns(base.ChangeTime), stamp.cambiato_s, stamp.cambiato_ns);
   return stamp;
 }

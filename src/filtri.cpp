@@ -91,7 +91,7 @@ std::shared_ptr<const ParoleVuote> Dizionario::attuali() {
     auto testo = leggi_file(file_name);
     if (!testo) return std::nullopt;
     // A new reading, never the old one changed: a page still being filtered
-    // on the archiver's cutting thread keeps the words it was read with.
+    // on a cutting thread keeps the words it was read with.
     return std::make_shared<const ParoleVuote>(std::move(*testo));
   };
   const std::shared_ptr<const ParoleVuote>* vuote = letture_.attuale(leggi);

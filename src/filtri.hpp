@@ -35,7 +35,7 @@ InsiemeParole insieme_parole_vuote(std::string_view testo);
 
 // One reading of the stop-word dictionary: its bytes and the set of its
 // words, views into them. Never changed once read, so the page loop and the
-// archiver's cutting thread may share it.
+// index's cutting threads may share it.
 struct ParoleVuote {
   explicit ParoleVuote(std::string byte) : testo(std::move(byte)), parole(insieme_parole_vuote(testo)) {}
   ParoleVuote(const ParoleVuote&) = delete;  // the views would point into the original

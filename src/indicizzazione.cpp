@@ -63,7 +63,7 @@ NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, 
       const Contenuto contenuto = html.vista() == testo ? Contenuto::testo_pagina : Contenuto::byte_letti;
       // Storage grown by a very large page goes back.
       libera_se_grande(testo, kTestoTenuto);
-      filiera.archivia(contatore, html, contenuto, dizionario.attuali());
+      filiera.consegna(contatore, html, contenuto, dizionario.attuali());
       nomi.push_back(buff);
       if (avanzamento) avanzamento(contatore, pagine);
     }

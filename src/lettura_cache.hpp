@@ -5,7 +5,7 @@
 //
 // The rule: the stamp is taken before the reading, so that a change made
 // during the reading shows at the next call; and a reading is trusted only
-// when that stamp had settled (stamp_is_settled) by a time taken before the
+// when that stamp had settled (timbro_assestato) by a time taken before the
 // stamp, since a change made in the same time step as the reading can leave
 // the stamp as it was, and a long reading must not let the step end while
 // it runs. A file that cannot be looked up, and a reading that fails, are
@@ -35,7 +35,7 @@ class LetturaCache {
   template <typename Leggi>
   const Valore* attuale(Leggi&& leggi) {
     const auto adesso = Orologio::now();
-    const std::optional<FileStamp> timbro = file_stamp(file_name_);
+    const std::optional<TimbroFile> timbro = timbro_file(file_name_);
     if (timbro && timbro_ && *timbro == *timbro_) {
       assert(valore_);
       return &*valore_;
@@ -46,12 +46,12 @@ class LetturaCache {
       return nullptr;
     }
     valore_ = std::move(letto);
-    timbro_ = timbro && stamp_is_settled(*timbro, adesso) ? timbro : std::nullopt;
+    timbro_ = timbro && timbro_assestato(*timbro, adesso) ? timbro : std::nullopt;
     return &*valore_;
   }
 
  private:
   std::string file_name_;
-  std::optional<FileStamp> timbro_;  // of the reading in `valore_`, while it may be trusted
+  std::optional<TimbroFile> timbro_;  // of the reading in `valore_`, while it may be trusted
   std::optional<Valore> valore_;
 };

@@ -1,6 +1,6 @@
 // Replays every seed and every input that ever made a fuzz target fail,
 // through the same property checks, in the normal build: so the page loop
-// that ships, which the pipeline check runs with its archiver's thread, runs
+// that ships, which the pipeline check runs with the index's threads, runs
 // here under every sanitizer preset too.
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ class CorpusFuzz : public testing::Test {
     auto tutti = semi;
     const auto regressioni = file_in(radice / "regressioni" / target);
     tutti.insert(tutti.end(), regressioni.begin(), regressioni.end());
-    // The page loop waits on its archiver's thread.
+    // The page loop waits on the index's threads.
     sorveglianza::sorvegliato_qui([&] {
       for (const fs::path& percorso : tutti) {
         SCOPED_TRACE(percorso.string());

@@ -137,7 +137,7 @@ TEST(Estremi, ParolaDiUnMebibyte) {
 }
 
 TEST(Estremi, DuePagineDiDieciEVenticinqueMebibyte) {
-  // Each page larger than half the archiver's queue, and both together
+  // Each page larger than half the index's ring, and both together
   // larger than all of it: the second page waits for the first to be
   // filed, and the run answers.
   const auto grande = [](std::size_t mebibyte, char lettera) {

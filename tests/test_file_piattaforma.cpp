@@ -30,17 +30,17 @@ namespace {
 
 using namespace std::string_literals;
 
-FileStamp changed_at(std::int64_t modified_s, std::int64_t changed_s) {
-  FileStamp stamp;
-  stamp.modified_s = modified_s;
-  stamp.changed_s = changed_s;
+TimbroFile changed_at(std::int64_t modificato_s, std::int64_t cambiato_s) {
+  TimbroFile stamp;
+  stamp.modificato_s = modificato_s;
+  stamp.cambiato_s = cambiato_s;
   return stamp;
 }
 
-TEST(FileStamp, OnlyAFileChangedMoreThanATimeStepAgoIsSettled) {
+TEST(TimbroFile, OnlyAFileChangedMoreThanATimeStepAgoIsSettled) {
   const auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1'000'000));
   struct Case {
-    std::int64_t modified_s, changed_s;
+    std::int64_t modificato_s, cambiato_s;
     bool settled;
   } cases[] = {
       {1'000'000 - 10, 1'000'000 - 10, true},
@@ -52,33 +52,33 @@ TEST(FileStamp, OnlyAFileChangedMoreThanATimeStepAgoIsSettled) {
       {1'000'000, 1'000'000 - 10, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(stamp_is_settled(changed_at(c.modified_s, c.changed_s), now), c.settled)
-        << c.modified_s << " " << c.changed_s;
+    EXPECT_EQ(timbro_assestato(changed_at(c.modificato_s, c.cambiato_s), now), c.settled)
+        << c.modificato_s << " " << c.cambiato_s;
   }
 }
 
-FileStamp stamp_at(std::int64_t modified_s, std::int64_t modified_ns, std::int64_t changed_s,
-                   std::int64_t changed_ns) {
-  FileStamp stamp = changed_at(modified_s, changed_s);
-  stamp.modified_ns = modified_ns;
-  stamp.changed_ns = changed_ns;
+TimbroFile stamp_at(std::int64_t modificato_s, std::int64_t modificato_ns, std::int64_t cambiato_s,
+                   std::int64_t cambiato_ns) {
+  TimbroFile stamp = changed_at(modificato_s, cambiato_s);
+  stamp.modificato_ns = modificato_ns;
+  stamp.cambiato_ns = cambiato_ns;
   return stamp;
 }
 
 // Times with parts below the second come from a fine file system: its
-// stamp settles once its later time is kSettleFine old, across a second's
+// stamp settles once its later time is kAssestamentoFine old, across a second's
 // boundary too. A time on the second makes the stamp a coarse one, which
 // settles by whole seconds as above.
-TEST(FileStamp, AFineStampSettlesWithinTheFineStep) {
+TEST(TimbroFile, AFineStampSettlesWithinTheFineStep) {
   constexpr std::int64_t kMs = 1'000'000;
-  static_assert(std::chrono::milliseconds(kSettleFine).count() == 100, "the cases below are for 100 ms");
+  static_assert(std::chrono::milliseconds(kAssestamentoFine).count() == 100, "the cases below are for 100 ms");
   // 1,000,000 s and 50 ms.
   const auto now = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
       std::chrono::seconds(1'000'000) + std::chrono::milliseconds(50)));
   constexpr std::int64_t kS = 1'000'000;
   struct Case {
     const char* what;
-    FileStamp stamp;
+    TimbroFile stamp;
     bool settled;
   } cases[] = {
       {"10 ms ago", stamp_at(kS, 40 * kMs, kS, 40 * kMs), false},
@@ -102,31 +102,31 @@ TEST(FileStamp, AFineStampSettlesWithinTheFineStep) {
       {"at the greatest time, coarse", stamp_at(INT64_MAX, 0, INT64_MAX, 0), false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(stamp_is_settled(c.stamp, now), c.settled) << c.what;
+    EXPECT_EQ(timbro_assestato(c.stamp, now), c.settled) << c.what;
   }
 }
 
-TEST(FileStamp, FollowsTheFileItDescribes) {
+TEST(TimbroFile, FollowsTheFileItDescribes) {
   // A name of its own: other test runs may share the temporary directory.
   const auto path = (std::filesystem::temp_directory_path() /
                      ("motore_file_stamp_" + std::to_string(std::random_device{}())))
                         .string();
   std::filesystem::remove(path);
-  EXPECT_FALSE(file_stamp(path));
+  EXPECT_FALSE(timbro_file(path));
 
   // A time taken before the write: by it the stamp has not settled,
   // however slowly the test runs.
   const auto before = std::chrono::system_clock::now();
   std::ofstream(path, std::ios::binary) << "abc";
-  const auto first = file_stamp(path);
+  const auto first = timbro_file(path);
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->size, 3);
-  EXPECT_EQ(file_stamp(path), first);
-  EXPECT_FALSE(stamp_is_settled(*first, before));
-  EXPECT_TRUE(stamp_is_settled(*first, std::chrono::system_clock::now() + std::chrono::seconds(10)));
+  EXPECT_EQ(first->byte, 3);
+  EXPECT_EQ(timbro_file(path), first);
+  EXPECT_FALSE(timbro_assestato(*first, before));
+  EXPECT_TRUE(timbro_assestato(*first, std::chrono::system_clock::now() + std::chrono::seconds(10)));
 
   std::ofstream(path, std::ios::binary) << "abcd";
-  const auto second = file_stamp(path);
+  const auto second = timbro_file(path);
   ASSERT_TRUE(second);
   EXPECT_NE(second, first);
   std::filesystem::remove(path);

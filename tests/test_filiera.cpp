@@ -102,7 +102,7 @@ void consegna(Filiera& filiera, const std::vector<Pagina>& pagine, Modo modo = M
     } else {
       html.assegna(pagine[k].html);
     }
-    filiera.archivia(static_cast<std::int64_t>(k + 1), html,
+    filiera.consegna(static_cast<std::int64_t>(k + 1), html,
                           come_testo ? Contenuto::testo_pagina : Contenuto::byte_letti, pagine[k].vuote);
     // The page loop reads its next page into what came back, while the
     // threads may still be filing the pages they hold.
@@ -177,7 +177,7 @@ TEST(Filiera, APageFlaggedAsPageTextIsCutAsItIs) {
       Filiera filiera(indice);
       SpazioAllineato html;
       html.assegna("alfa\tbeta gamma ");
-      filiera.archivia(1, html, contenuto, vuote);
+      filiera.consegna(1, html, contenuto, vuote);
       filiera.concludi();
     });
     std::vector<std::string> parole;

@@ -34,10 +34,10 @@ struct OrologioGuidato {
 };
 
 // The later of the file's two times, as a time of the system clock.
-std::chrono::system_clock::time_point ultimo_cambio(const FileStamp& timbro) {
-  const bool cambio_dopo = std::pair(timbro.changed_s, timbro.changed_ns) > std::pair(timbro.modified_s, timbro.modified_ns);
-  const std::int64_t s = cambio_dopo ? timbro.changed_s : timbro.modified_s;
-  const std::int64_t ns = cambio_dopo ? timbro.changed_ns : timbro.modified_ns;
+std::chrono::system_clock::time_point ultimo_cambio(const TimbroFile& timbro) {
+  const bool cambio_dopo = std::pair(timbro.cambiato_s, timbro.cambiato_ns) > std::pair(timbro.modificato_s, timbro.modificato_ns);
+  const std::int64_t s = cambio_dopo ? timbro.cambiato_s : timbro.modificato_s;
+  const std::int64_t ns = cambio_dopo ? timbro.cambiato_ns : timbro.modificato_ns;
   return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
       std::chrono::seconds(s) + std::chrono::nanoseconds(ns)));
 }
@@ -122,18 +122,18 @@ TEST_F(CacheDiLettura, AFileChangedJustNowIsReadEveryTime) {
 // seconds later.
 TEST_F(CacheDiLettura, AFinelyStampedFileSettlesWithinTheFineStep) {
   scrivi("f.txt", "uno");
-  const std::optional<FileStamp> timbro = file_stamp("f.txt");
+  const std::optional<TimbroFile> timbro = timbro_file("f.txt");
   ASSERT_TRUE(timbro);
-  if (timbro->modified_ns == 0 || timbro->changed_ns == 0) {
+  if (timbro->modificato_ns == 0 || timbro->cambiato_ns == 0) {
     GTEST_SKIP() << "this file system keeps file times by the second (or the stamp fell on one)";
   }
   LetturaCache<std::string, OrologioGuidato> cache("f.txt");
   LetturaContata leggi;
-  OrologioGuidato::adesso = ultimo_cambio(*timbro) + kSettleFine - std::chrono::milliseconds(1);
+  OrologioGuidato::adesso = ultimo_cambio(*timbro) + kAssestamentoFine - std::chrono::milliseconds(1);
   EXPECT_EQ(valore(cache, leggi), "uno");
   EXPECT_EQ(valore(cache, leggi), "uno");
   EXPECT_EQ(leggi.letture, 2);
-  OrologioGuidato::adesso = ultimo_cambio(*timbro) + kSettleFine;
+  OrologioGuidato::adesso = ultimo_cambio(*timbro) + kAssestamentoFine;
   EXPECT_EQ(valore(cache, leggi), "uno");
   EXPECT_EQ(valore(cache, leggi), "uno");
   EXPECT_EQ(valore(cache, leggi), "uno");
@@ -145,7 +145,7 @@ TEST_F(CacheDiLettura, AFinelyStampedFileSettlesWithinTheFineStep) {
 // that the reading missed and the stamp does not show.
 TEST_F(CacheDiLettura, TheTimeThatCountsIsTakenBeforeTheReading) {
   scrivi("f.txt", "uno");
-  const std::optional<FileStamp> timbro = file_stamp("f.txt");
+  const std::optional<TimbroFile> timbro = timbro_file("f.txt");
   ASSERT_TRUE(timbro);
   // Too soon for any file system's step.
   OrologioGuidato::adesso = ultimo_cambio(*timbro) + std::chrono::milliseconds(50);

@@ -176,46 +176,46 @@ TEST_F(FilePiattaforma, ScratchFileIsCreatedWhenMissing) {
 }
 
 TEST_F(FilePiattaforma, StampTellsAChangedFile) {
-  EXPECT_FALSE(file_stamp(percorso("assente.txt")));
+  EXPECT_FALSE(timbro_file(percorso("assente.txt")));
 
   const std::string primo = crea("primo.txt", "uno due");
-  const auto timbro = file_stamp(primo);
+  const auto timbro = timbro_file(primo);
   ASSERT_TRUE(timbro);
-  EXPECT_EQ(file_stamp(primo), timbro);
-  EXPECT_EQ(timbro->size, 7);
+  EXPECT_EQ(timbro_file(primo), timbro);
+  EXPECT_EQ(timbro->byte, 7);
 
   crea("primo.txt", "uno due tre");
-  EXPECT_NE(file_stamp(primo), timbro);
+  EXPECT_NE(timbro_file(primo), timbro);
 
   // Another file of the same bytes is another file.
   const std::string copia = crea("copia.txt", "uno due tre");
-  EXPECT_NE(file_stamp(copia), file_stamp(primo));
+  EXPECT_NE(timbro_file(copia), timbro_file(primo));
 }
 
 TEST_F(FilePiattaforma, StampTimesAreOnTheSystemClock) {
   // A file written now was changed now, by the clock that tells whether a
   // stamp has settled: a file that keeps its stamp settles.
   const auto prima = std::chrono::system_clock::now();
-  const auto timbro = file_stamp(crea("nuovo.txt", "uno"));
+  const auto timbro = timbro_file(crea("nuovo.txt", "uno"));
   ASSERT_TRUE(timbro);
   const std::int64_t adesso =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  EXPECT_NEAR(static_cast<double>(timbro->modified_s), static_cast<double>(adesso), 60.0);
-  EXPECT_NEAR(static_cast<double>(timbro->changed_s), static_cast<double>(adesso), 60.0);
-  EXPECT_GE(timbro->modified_ns, 0);
-  EXPECT_LT(timbro->modified_ns, 1'000'000'000);
+  EXPECT_NEAR(static_cast<double>(timbro->modificato_s), static_cast<double>(adesso), 60.0);
+  EXPECT_NEAR(static_cast<double>(timbro->cambiato_s), static_cast<double>(adesso), 60.0);
+  EXPECT_GE(timbro->modificato_ns, 0);
+  EXPECT_LT(timbro->modificato_ns, 1'000'000'000);
   // Not by a time taken before the write, however slowly the test runs.
-  EXPECT_FALSE(stamp_is_settled(*timbro, prima));
-  EXPECT_TRUE(stamp_is_settled(*timbro, std::chrono::system_clock::now() + std::chrono::seconds(10)));
+  EXPECT_FALSE(timbro_assestato(*timbro, prima));
+  EXPECT_TRUE(timbro_assestato(*timbro, std::chrono::system_clock::now() + std::chrono::seconds(10)));
 }
 
 TEST_F(FilePiattaforma, StampOfADirectoryIsNotTheStampOfAFile) {
   fs::create_directory(percorso("cartella"));
-  const auto cartella = file_stamp(percorso("cartella"));
+  const auto cartella = timbro_file(percorso("cartella"));
   ASSERT_TRUE(cartella);
-  const auto file = file_stamp(crea("file.txt", ""));
+  const auto file = timbro_file(crea("file.txt", ""));
   ASSERT_TRUE(file);
-  EXPECT_NE(cartella->mode, file->mode);
+  EXPECT_NE(cartella->modo, file->modo);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Scratch space that a very large page grows is given back once the page is
 // done: the page reader's buffer, the tokenizer's token edges and what the
-// archiver keeps from page to page (the page text, the word list and its
+// index's threads keep from page to page (the page text, the word list and its
 // keys, the duplicate filter's table), which would otherwise hold many times
 // the largest page for the rest of the run. Measured as the bytes the process holds through operator new
 // (byte_allocati.hpp).
@@ -112,13 +112,13 @@ TEST_F(SpazioRestituito, FilieraDopoUnaPaginaGrande) {
   OpzioniFiliera opzioni;
   opzioni.limiti.posti = 1;
   opzioni.esecuzione = Esecuzione::in_linea;
-  Filiera archiviatore(indice, opzioni);
+  Filiera filiera(indice, opzioni);
   const auto vuote = std::make_shared<const ParoleVuote>(std::string("il\n"));
   // What it holds after a page once the storage it gives back is dropped.
   const auto tenuti_dopo = [&](std::int64_t pagina, const std::string& file) {
     SpazioAllineato html;
     html.assegna(leggi_file(file).value_or(""));
-    archiviatore.archivia(pagina, html, Contenuto::byte_letti, vuote);
+    filiera.consegna(pagina, html, Contenuto::byte_letti, vuote);
     SpazioAllineato().swap(html);
     return byte_allocati();
   };
@@ -128,7 +128,7 @@ TEST_F(SpazioRestituito, FilieraDopoUnaPaginaGrande) {
   const std::int64_t dopo = tenuti_dopo(2, pagina("grande.txt", 2 * kMiB));
   EXPECT_LE(dopo - prima, std::int64_t{256} << 10) << (dopo - prima) << " bytes more held after the page";
   tenuti_dopo(3, piccola);
-  archiviatore.concludi();
+  filiera.concludi();
   ASSERT_NE(indice.lista[static_cast<std::size_t>(sum_of_ascii("mare"))], nullptr);
   EXPECT_EQ(indice.lista[static_cast<std::size_t>(sum_of_ascii("mare"))]->inf, 3);
 }

@@ -102,7 +102,7 @@ void Filiera::archivia(const Lotto& lotto, Archivista& archivista, std::size_t c
   });
 }
 
-void Filiera::archivia(std::int64_t pagina, SpazioAllineato& html, Contenuto contenuto,
+void Filiera::consegna(std::int64_t pagina, SpazioAllineato& html, Contenuto contenuto,
                        std::shared_ptr<const ParoleVuote> vuote) {
   const std::size_t byte = html.size();
   const std::size_t posto = nastro_.attendi_posto(byte);

@@ -4,7 +4,7 @@
 //
 // Threads, each started here and joined here:
 //   - the page loop's own (the caller of every entry point below): the
-//     file steps of every page, in page order, then `archivia`;
+//     file steps of every page, in page order, then `consegna`;
 //   - `tagliatori` cutters (Squadra): each takes the oldest page not taken
 //     yet and makes its bytes page text (unless they already are), cuts
 //     them into the word list removing the stop words it was handed and the
@@ -76,7 +76,7 @@ class Filiera {
   // words. Takes the bytes and gives back storage to reuse for the next
   // page's reading. Waits while too much is in the ring; rethrows a failure
   // of the threads once it is certain to be the earliest.
-  void archivia(std::int64_t pagina, SpazioAllineato& html, Contenuto contenuto,
+  void consegna(std::int64_t pagina, SpazioAllineato& html, Contenuto contenuto,
                 std::shared_ptr<const ParoleVuote> vuote);
 
   // Rethrows a failure of the threads, once certain, when one is known.
