@@ -1,6 +1,6 @@
 // Unit tests of the index and the query: the hash and its worked values,
-// the chains' order and words through the growth of their storage, the chain
-// search, and the read of the query word.
+// the chains' order and words through the growth of their storage, and the
+// chain search.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -265,17 +265,20 @@ TEST_F(Ricerca, MatchesExactWordsOnly) {
 
 // Words of 1 to 12 bytes over a few bytes (NUL, 0xFF, letters), filed on
 // pages one after another, asked for as filed, one byte shorter, one byte
-// longer and with a blank inside or before: each answer is a plain walk of
-// the chain's words.
-TEST(RicercaModello, AnswersAsAPlainWalkOfTheChain) {
+// longer and with a blank inside or before. The model picks no chain: it
+// scans every node of every chain for the word, and the pages it finds are
+// those the word was filed under, newest first; the answer is one line for
+// each of them.
+TEST(RicercaModello, AnswersWithEveryNodeOfTheWordNewestFirst) {
   std::mt19937 caso(23);
   const std::string alfabeto = "ab\0\xff"s;
   Indice indice;
-  std::vector<std::string> parole;
+  // What was filed, in filing order.
+  std::vector<std::pair<std::string, std::int64_t>> archiviate;
   for (int k = 0; k < 3000; ++k) {
     std::string parola(1 + caso() % 12, 'a');
     for (char& c : parola) c = alfabeto[caso() % alfabeto.size()];
-    parole.push_back(parola);
+    archiviate.emplace_back(parola, k / 3 + 1);
     elemento*& testa = indice.lista[static_cast<std::size_t>(sum_of_ascii(parola))];
     testa = aggiungiContatto(indice.archivio, testa, k / 3 + 1, parola);
   }
@@ -286,16 +289,27 @@ TEST(RicercaModello, AnswersAsAPlainWalkOfTheChain) {
     scritto.assign("p").append(std::to_string(pagina));
     return scritto;
   };
-  const auto modello = [&](std::string_view q) {
-    std::string uscita;
-    for (const elemento* p = indice.lista[static_cast<std::size_t>(sum_of_ascii(q))]; p != nullptr; p = p->pun) {
-      if (parola_di(*p) == q) uscita.append("Nella pagina ").append(nome(p->inf)).append(" abbiamo ").append(q).append("\n");
+  const auto modello = [&](const std::string& q) {
+    std::vector<std::int64_t> pagine;
+    for (const elemento* testa : indice.lista) {
+      for (const elemento* p = testa; p != nullptr; p = p->pun) {
+        if (parola_di(*p) == q) pagine.push_back(p->inf);
+      }
     }
-    if (uscita.empty()) uscita.append("La parola \"").append(q).append("\" non compare in nessuna pagina");
+    std::vector<std::int64_t> filate;
+    for (auto it = archiviate.rbegin(); it != archiviate.rend(); ++it) {
+      if (it->first == q) filate.push_back(it->second);
+    }
+    EXPECT_EQ(pagine, filate) << "nodes of a query of " << q.size() << " bytes";
+    std::string uscita;
+    for (const std::int64_t pagina : pagine) {
+      uscita.append("Nella pagina p").append(std::to_string(pagina)).append(" abbiamo ").append(q).append("\n");
+    }
+    if (pagine.empty()) uscita.append("La parola \"").append(q).append("\" non compare in nessuna pagina");
     return uscita;
   };
   std::size_t trovate = 0;
-  for (const std::string& parola : parole) {
+  for (const auto& [parola, pagina] : archiviate) {
     const std::string chieste[] = {parola, parola.substr(0, parola.size() - 1), parola + "a", parola + " a",
                                    std::string(" ").append(parola)};
     for (const std::string& q : chieste) {
@@ -306,60 +320,13 @@ TEST(RicercaModello, AnswersAsAPlainWalkOfTheChain) {
       trovate += uscita.starts_with("Nella");
     }
   }
-  EXPECT_GE(trovate, parole.size());
+  EXPECT_GE(trovate, archiviate.size());
 }
 
 TEST(RicercaCatenaVuota, WritesTheNotFoundLine) {
   std::string uscita;
   ricercaContatto(nullptr, "parola", [](std::int64_t) { return std::string_view("mai"); }, uscita);
   EXPECT_EQ(uscita, "La parola \"parola\" non compare in nessuna pagina");
-}
-
-// ---------------------------------------------------------------------------
-// leggi_parola
-// ---------------------------------------------------------------------------
-
-// A stream holding `byte`, read from its start.
-std::FILE* flusso(std::string_view byte) {
-  std::FILE* file = std::tmpfile();
-  EXPECT_NE(file, nullptr);
-  if (file == nullptr) return nullptr;
-  std::fwrite(byte.data(), 1, byte.size(), file);
-  std::rewind(file);
-  return file;
-}
-
-TEST(LeggiParola, SkipsWhiteSpaceAndLeavesTheNextByteUnread) {
-  struct Caso {
-    std::string ingresso;
-    std::optional<std::string> parola;
-    int dopo;  // the next byte of the stream, or EOF
-  };
-  const std::vector<Caso> casi = {
-      {"casa\n", "casa", '\n'},
-      {" \t\r\n\v\f\n\ncasa mare\n", "casa", ' '},
-      {"casa", "casa", EOF},
-      {"a\0b\xE8\x1A\tx"s, "a\0b\xE8\x1A"s, '\t'},
-      {"casa.\r\n", "casa.", '\r'},
-      {"", std::nullopt, EOF},
-      {" \n\r\n\t", std::nullopt, EOF},
-  };
-  for (const Caso& caso : casi) {
-    const FileAperto file(flusso(caso.ingresso));
-    ASSERT_TRUE(file);
-    EXPECT_EQ(leggi_parola(file.get()), caso.parola) << caso.ingresso;
-    EXPECT_EQ(std::getc(file.get()), caso.dopo) << caso.ingresso;
-  }
-}
-
-TEST(LeggiParola, ReadsOneWordAtATime) {
-  const std::string lunga(100000, 'p');
-  const FileAperto file(flusso("uno  due\n" + lunga + "\n"));
-  ASSERT_TRUE(file);
-  EXPECT_EQ(leggi_parola(file.get()), "uno");
-  EXPECT_EQ(leggi_parola(file.get()), "due");
-  EXPECT_EQ(leggi_parola(file.get()), lunga);
-  EXPECT_EQ(leggi_parola(file.get()), std::nullopt);
 }
 
 }  // namespace

@@ -18,6 +18,13 @@
 #include "libre.hpp"
 #include "sorveglianza.hpp"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using namespace aiuti;
@@ -50,7 +57,7 @@ Catene con_le_routine(const std::vector<std::string>& nomi) {
   return catene(indice);
 }
 
-// A run of the page loop under a watchdog: it waits on the archiver's thread.
+// A run of the page loop under a watchdog: it waits on the index's threads.
 struct Costruzione {
   Catene catene;
   NomiIndicizzati nomi;
@@ -212,6 +219,58 @@ TEST_F(Indicizzazione, AScratchFileThatReadsBackOtherwiseIsIndexedAsReadBack) {
   std::filesystem::remove(kSito);
   EXPECT_EQ(costruisci().catene, con_le_routine(nomi));
   EXPECT_NE(con_le_routine(nomi), attese);  // the device made a difference
+}
+
+// A scratch file that reads back other bytes than were written, and bytes
+// that are not page text: here the far end of a pseudo-terminal, into which
+// the test has put, for every page, a text with blanks and tabs in runs, a
+// carriage return and white space at both ends, each ended by an end of
+// file. The loop must make page text of each read-back before it is cut;
+// the index is the one the named routines build from pages holding those
+// texts.
+TEST_F(Indicizzazione, AReadBackThatIsNotPageTextIsMadePageText) {
+  const std::vector<std::string> nomi = scrivi_pagine(5, 4, 30);
+  const std::vector<std::string> letti = {
+      "  uno\t\tdue  tre\r", "\tquattro\r\rcinque ", "p7  p7\tp9", " \t ", "sei\t \tsette  otto\t"};
+  // The texts as pages of their own, for the named routines.
+  std::vector<std::string> pagine_lette;
+  for (std::size_t k = 0; k < nomi.size(); ++k) {
+    pagine_lette.push_back("letta" + std::to_string(k) + ".txt");
+    scrivi(pagine_lette.back(), letti[k % letti.size()]);
+  }
+  const Catene attese = con_le_routine(pagine_lette);
+  ASSERT_NE(attese, con_le_routine(nomi));
+
+  const int terminale = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminale, 0);
+  ASSERT_EQ(grantpt(terminale), 0);
+  ASSERT_EQ(unlockpt(terminale), 0);
+  const std::string lato = ptsname(terminale);
+  // Held open throughout, so that the line discipline keeps its input
+  // while the loop opens and closes its end page after page.
+  const int tenuto = open(lato.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(tenuto, 0);
+  // Lines as they are typed, and nothing else: no echo, no signal or
+  // control byte, no change of carriage returns on the way in or out.
+  termios modo{};
+  ASSERT_EQ(tcgetattr(tenuto, &modo), 0);
+  modo.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ISIG | IEXTEN);
+  modo.c_lflag |= ICANON;
+  modo.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+  modo.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  ASSERT_EQ(tcsetattr(tenuto, TCSANOW, &modo), 0);
+  const char fine = static_cast<char>(modo.c_cc[VEOF]);
+  std::string ingresso;
+  // One end of file hands over the bytes before it, a second one at once
+  // reads as the end of the file.
+  for (std::size_t k = 0; k < nomi.size(); ++k) ingresso += letti[k % letti.size()] + fine + fine;
+  ASSERT_EQ(write(terminale, ingresso.data(), ingresso.size()), static_cast<ssize_t>(ingresso.size()));
+
+  std::filesystem::remove(kSito);
+  std::filesystem::create_symlink(lato, kSito);
+  EXPECT_EQ(costruisci({{{1, 0}, {2, 2}, Esecuzione::thread_propri, {}}}).catene, attese);
+  close(tenuto);
+  close(terminale);
 }
 #endif
 

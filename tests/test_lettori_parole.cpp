@@ -1,6 +1,7 @@
 // Unit tests of the word readers: the word count, the word at a position and
 // the word list of a file, whole-file reads, the word reader, and the
-// page-list counter that follows every change of its file.
+// page-list counter that follows every change of its file, and the read of
+// the query word.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -283,6 +284,53 @@ TEST_F(Conteggio, FollowsEveryChangeOfTheFile) {
     EXPECT_EQ(n_parole("elenco.txt"), passo.atteso);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), passo.uscita);
   }
+}
+
+// ---------------------------------------------------------------------------
+// leggi_parola
+// ---------------------------------------------------------------------------
+
+// A stream holding `byte`, read from its start.
+std::FILE* flusso(std::string_view byte) {
+  std::FILE* file = std::tmpfile();
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) return nullptr;
+  std::fwrite(byte.data(), 1, byte.size(), file);
+  std::rewind(file);
+  return file;
+}
+
+TEST(LeggiParola, SkipsWhiteSpaceAndLeavesTheNextByteUnread) {
+  struct Caso {
+    std::string ingresso;
+    std::optional<std::string> parola;
+    int dopo;  // the next byte of the stream, or EOF
+  };
+  const std::vector<Caso> casi = {
+      {"casa\n", "casa", '\n'},
+      {" \t\r\n\v\f\n\ncasa mare\n", "casa", ' '},
+      {"casa", "casa", EOF},
+      {"a\0b\xE8\x1A\tx"s, "a\0b\xE8\x1A"s, '\t'},
+      {"casa.\r\n", "casa.", '\r'},
+      {"", std::nullopt, EOF},
+      {" \n\r\n\t", std::nullopt, EOF},
+  };
+  for (const Caso& caso : casi) {
+    const FileAperto file(flusso(caso.ingresso));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(leggi_parola(file.get()), caso.parola) << caso.ingresso;
+    EXPECT_EQ(std::getc(file.get()), caso.dopo) << caso.ingresso;
+  }
+}
+
+TEST(LeggiParola, ReadsOneWordAtATime) {
+  const std::string lunga(100000, 'p');
+  const FileAperto file(flusso("uno  due\n" + lunga + "\n"));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(leggi_parola(file.get()), "uno");
+  EXPECT_EQ(leggi_parola(file.get()), "due");
+  EXPECT_EQ(leggi_parola(file.get()), lunga);
+  EXPECT_EQ(leggi_parola(file.get()), std::nullopt);
 }
 
 }  // namespace
