@@ -394,16 +394,22 @@ def tabella(parole, a, conteggi, mediana, tempi, picco, grande):
                   + f" | {mediana('pavimento', parole, n):.3f} |")
     if a.variante:
         print(f"\n{lunghezza} words a page, other builds of the program in the same rounds:\n")
-        print("| pages | build | s | spread s | / program | / floor |")
-        print("|---|---|---|---|---|---|")
+        # The ratio of each round, build against program in the same round,
+        # cancels the machine's slow drifts that the medians of the two
+        # series keep; its quartiles show how far one round can be trusted.
+        print("| pages | build | s | spread s | / program | / program, each round: median | quartiles | / floor |")
+        print("|---|---|---|---|---|---|---|---|")
         for n in a.pagine:
             programma, pavimento = mediana("programma", parole, n), mediana("pavimento", parole, n)
-            print(f"| {n} | program | {programma:.3f} | {spread(tempi('programma', parole, n))} | 1.000 "
+            print(f"| {n} | program | {programma:.3f} | {spread(tempi('programma', parole, n))} | 1.000 | 1.000 | - "
                   f"| {programma / pavimento:.2f} |")
             for nome, _ in a.variante:
                 t = mediana("variante " + nome, parole, n)
+                giri = [v / p for v, p in zip(tempi("variante " + nome, parole, n), tempi("programma", parole, n))]
+                q = statistics.quantiles(giri, n=4) if len(giri) > 1 else giri * 3
                 print(f"| {n} | {nome} | {t:.3f} | {spread(tempi('variante ' + nome, parole, n))} "
-                      f"| {t / programma:.3f} | {t / pavimento:.2f} |")
+                      f"| {t / programma:.3f} | {statistics.median(giri):.3f} | {q[0]:.3f}-{q[2]:.3f} "
+                      f"| {t / pavimento:.2f} |")
     return esiti
 
 
