@@ -42,6 +42,7 @@ import argparse
 import json
 import os
 import platform
+import random
 import shutil
 import statistics
 import subprocess
@@ -266,13 +267,26 @@ def main():
     for cartella in cartelle.values():
         esegui([pavimento], cartella, b"", subprocess.DEVNULL)
 
-    nomi = list(strumenti)
+    # FTS5 runs first in each corpus and an untimed run of the program
+    # follows it: a run after FTS5 pays for touching again the memory it
+    # gave back, and in an order that only rotates, the tool after FTS5
+    # would be the same one in most rounds. The others run in an order
+    # shuffled afresh each round from a fixed seed, so that no tool keeps
+    # one predecessor.
+    primi = [nome for nome in strumenti if nome == "fts5"]
+    nomi = [nome for nome in strumenti if nome not in primi]
+    mescola = random.Random(1)
     grande = a.pagine[-1]
     for giro in range(a.giri):
         print(f"Round {giro + 1}/{a.giri}", file=sys.stderr)
-        ordine = nomi[giro % len(nomi):] + nomi[:giro % len(nomi)]
+        ordine = nomi[:]
+        mescola.shuffle(ordine)
         for parole in a.parole:
             for n in a.pagine:
+                for nome in primi:
+                    misure.setdefault((nome, parole, n), []).append(strumenti[nome]((parole, n)))
+                if primi:
+                    interrogazioni["assente"]((parole, n))
                 for nome in ordine:
                     misure.setdefault((nome, parole, n), []).append(strumenti[nome]((parole, n)))
             # An untimed run first: the pair is then measured as the
