@@ -32,10 +32,11 @@ word.
                             [--tmpfs [DIR]] [--riscritto] [--cpu 1 2 4 0]
                             [--variante NAME=BINARY ...] [--senza-fts5]
 
-Time on a machine of 15 CPUs, corpora already generated: about 9 minutes
-with the defaults, 11 with --riscritto, 5 more with --cpu 1 2 4 0; about
-6 minutes with --senza-fts5 --riscritto. Generating the corpora once takes
-about 5 minutes and 830 MB (the same again on the tmpfs with --tmpfs).
+Time pinned to 5 CPUs of a shared 15-CPU machine, corpora generated: 14
+minutes on disk and 12.5 on a tmpfs with --riscritto --cpu 1 2 4 0 and one
+--variante; under 5 minutes with --riscritto --senza-fts5 and one
+--variante. Generating the corpora once takes about 5 minutes and 830 MB
+(the same again on the tmpfs with --tmpfs).
 """
 
 import argparse
