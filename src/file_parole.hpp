@@ -12,7 +12,7 @@
 // tokenizer reads it back and cuts it at the delimiter set.
 //
 // Hidden state: n_parole, ContaParole and testostringa read through one
-// page-aligned buffer for the whole process (lettore_pagine() in
+// buffer for the whole process (lettore_pagine() in
 // file_parole.cpp), which keeps its size from file to file up to 1 MiB and
 // is given back after a larger file (spazio_riusato.hpp). They are for one
 // thread only, the first to call one of them: the page loop's (asserted).
