@@ -9,7 +9,7 @@
 // bytes, so a CR LF line end reads like an LF one and 0x1A is a plain byte.
 //
 // Hidden state: ContaParole, conta_o_segnala and testo_pagina_file read
-// through one page-aligned buffer for the whole process (the page reader,
+// through one buffer for the whole process (the page reader,
 // lettori_parole.cpp), which keeps its size from file to file up to 1 MiB and
 // is given back after a larger file (spazio_riusato.hpp). They are for one
 // thread only, the first to call one of them: the page loop's (asserted).

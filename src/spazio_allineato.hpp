@@ -1,9 +1,7 @@
-// SpazioAllineato: bytes in storage that starts on a 4 KiB page boundary,
-// for the buffers that whole files are read into. The kernel copies a read
-// into a destination a few bytes past the source's offset within a page at
-// half its speed; a page-aligned buffer keeps every read on the fast copy.
-// Grown by doubling and never zero-filled: every byte is written by a read
-// before it is looked at. Memory that runs out is a std::bad_alloc.
+// SpazioAllineato: the bytes of a whole file, in storage that the reads
+// write straight into and that is handed from thread to thread with no
+// copy. Grown by doubling and never zero-filled: every byte is written by a
+// read before it is looked at. Memory that runs out is a std::bad_alloc.
 // For one thread at a time.
 #pragma once
 
@@ -16,8 +14,6 @@
 
 class SpazioAllineato {
  public:
-  static constexpr std::size_t kPagina = 4096;
-
   SpazioAllineato() = default;
   SpazioAllineato(const SpazioAllineato&) = delete;
   SpazioAllineato& operator=(const SpazioAllineato&) = delete;
@@ -48,7 +44,7 @@ class SpazioAllineato {
   // kept.
   void cresci(std::size_t minimo) {
     const std::size_t nuova = std::max(minimo, capacita_ * 2);
-    char* const dati = static_cast<char*>(::operator new(nuova, std::align_val_t{kPagina}));
+    char* const dati = static_cast<char*>(::operator new(nuova));
     if (dimensione_ > 0) std::memcpy(dati, dati_, dimensione_);
     libera(dati_);
     dati_ = dati;
@@ -65,7 +61,7 @@ class SpazioAllineato {
 
  private:
   static void libera(char* dati) noexcept {
-    if (dati != nullptr) ::operator delete(dati, std::align_val_t{kPagina});
+    if (dati != nullptr) ::operator delete(dati);
   }
 
   char* dati_ = nullptr;

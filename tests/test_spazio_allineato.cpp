@@ -1,4 +1,4 @@
-// Unit tests of the page-aligned storage that files are read into.
+// Unit tests of the storage that whole files are read into.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,15 +27,10 @@ namespace {
 // SpazioAllineato
 // ---------------------------------------------------------------------------
 
-bool allineato(const SpazioAllineato& spazio) {
-  return reinterpret_cast<std::uintptr_t>(spazio.data()) % SpazioAllineato::kPagina == 0;
-}
-
-TEST(SpazioAllineato, StaysPageAlignedAndKeepsItsBytesAsItGrows) {
+TEST(SpazioAllineato, KeepsItsBytesAsItGrows) {
   SpazioAllineato spazio;
   EXPECT_EQ(spazio.capacity(), 0u);
   spazio.cresci(100);
-  ASSERT_TRUE(allineato(spazio));
   ASSERT_GE(spazio.capacity(), 100u);
   std::string attesi;
   for (std::size_t i = 0; i < spazio.capacity(); ++i) attesi += static_cast<char>('a' + i % 26);
@@ -45,7 +40,6 @@ TEST(SpazioAllineato, StaysPageAlignedAndKeepsItsBytesAsItGrows) {
     const std::size_t prima = spazio.capacity();
     spazio.cresci(1);
     EXPECT_EQ(spazio.capacity(), 2 * prima);  // doubled, not by the minimum
-    EXPECT_TRUE(allineato(spazio));
     EXPECT_EQ(spazio.vista(), attesi);
   }
   // The bytes in use never pass the capacity.
@@ -62,7 +56,6 @@ TEST(SpazioAllineato, AssignsSwapsAndMoves) {
   const std::string lunga(70000, 'x');
   SpazioAllineato b;
   b.assegna(lunga);
-  EXPECT_TRUE(allineato(b));
   a.assegna("corta");
   swap(a, b);
   EXPECT_EQ(a.vista(), lunga);
