@@ -294,6 +294,68 @@ TEST(Nastro, APlaceIsHandedOutAgainOnceEveryFilerIsPastIt) {
   });
 }
 
+// With an idle thread's sleep far past the watchdog, the ring moves on its
+// wake-ups alone: with fewer than eight places every page handed over wakes
+// a cutter, every page cut wakes the filers, and every place freed the
+// producer, so that a wake-up missed leaves the producer waiting for a
+// place until the watchdog fires.
+TEST(Nastro, MovesOnItsWakeUpsAloneWithFewPlaces) {
+  constexpr std::size_t kPagine = 60;
+  for (std::size_t n = 1; n < 8; ++n) {
+    for (const Squadra squadra : {Squadra{1, 1}, Squadra{3, 2}}) {
+      SCOPED_TRACE(std::to_string(n) + " places, " + std::to_string(squadra.tagliatori) + " cutters");
+      sorvegliato([&] {
+        std::vector<Voce> posti(n);
+        Registro registro(squadra.archivisti);
+        Nastro nastro(
+            {n, 64, std::chrono::hours(1)}, squadra, [&](std::size_t posto, std::size_t) { ++posti[posto].tagli; },
+            [&](std::size_t posto, std::size_t chi) { registra(registro, chi, posti[posto], posti[posto].numero % 5); },
+            Esecuzione::thread_propri);
+        for (std::size_t i = 0; i < kPagine; ++i) {
+          const std::size_t posto = nastro.attendi_posto(i % 5);
+          posti[posto].numero = i;
+          posti[posto].dati = dati_di(i, i % 5);
+          posti[posto].tagli = 0;
+          nastro.accoda(posto, i % 5);
+        }
+        nastro.concludi();
+        controlla_registro(registro, kPagine);
+      });
+    }
+  }
+}
+
+// Pages announced two at a time (eight places): the cutter woken for them
+// takes the first and wakes another for the second. Each cut here waits
+// until both pages of its pair are being cut at once, and the test hands
+// over the next pair only once both are cut, so a cutter that took a page
+// and woke no other waits, with the others asleep, until the watchdog fires.
+TEST(Nastro, ACutterThatTakesAPageWakesAnotherForTheNext) {
+  sorvegliato([] {
+    constexpr std::size_t kCoppie = 10;
+    std::vector<Voce> posti(8);
+    std::atomic<std::size_t> entrati{0};
+    Nastro nastro(
+        {8, 64, std::chrono::hours(1)}, {3, 1},
+        [&](std::size_t posto, std::size_t) {
+          const std::size_t coppia = posti[posto].numero / 2;
+          ++entrati;
+          attendi_finche([&] { return entrati.load() >= 2 * (coppia + 1); });
+          ++posti[posto].tagli;
+        },
+        [](std::size_t, std::size_t) {}, Esecuzione::thread_propri);
+    for (std::size_t i = 0; i < 2 * kCoppie; ++i) {
+      const std::size_t posto = nastro.attendi_posto(1);
+      posti[posto].numero = i;
+      posti[posto].tagli = 0;
+      nastro.accoda(posto, 1);
+      if (i % 2 == 1) attendi_finche([&] { return nastro.stato().tagliate == i + 1; });
+    }
+    nastro.concludi();
+    EXPECT_EQ(entrati.load(), 2 * kCoppie);
+  });
+}
+
 TEST(Nastro, WithoutThreadsEachPageIsCutAndFiledAsItIsQueued) {
   std::vector<std::string> lavori;
   Nastro nastro(

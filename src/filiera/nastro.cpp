@@ -48,15 +48,6 @@ Nastro::Nastro(LimitiCoda limiti, Squadra squadra, Lavoro taglio, Lavoro archivi
 
 Nastro::~Nastro() { ferma(); }
 
-namespace {
-
-// How long an idle thread sleeps before it looks again by itself. Pages are
-// announced in batches (`soglia_`), so a page may wait in the ring, while
-// the page loop is busy elsewhere, for at most this long.
-constexpr auto kSonno = std::chrono::milliseconds(1);
-
-}  // namespace
-
 bool Nastro::ammessa(std::size_t byte) const {
   // A lone page over the bound leaves no room: byte_ > limiti_.byte.
   const std::size_t n = occupati();
@@ -201,7 +192,7 @@ void Nastro::taglia(std::size_t tagliatore) {
     if (prese_ == consegnate_) {
       if (finito_) return;
       ++tagliatori_in_attesa_;
-      per_tagliatori_.attendi_per(blocco, kSonno);
+      per_tagliatori_.attendi_per(blocco, limiti_.sonno);
       --tagliatori_in_attesa_;
       continue;
     }
@@ -246,7 +237,7 @@ void Nastro::archivia(std::size_t archivista) {
     if (pagina == tagliate_) {
       if (finito_ && pagina == consegnate_) return;
       ++archivisti_in_attesa_;
-      per_archivisti_.attendi_per(blocco, kSonno);
+      per_archivisti_.attendi_per(blocco, limiti_.sonno);
       --archivisti_in_attesa_;
       continue;
     }

@@ -36,6 +36,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -48,6 +49,12 @@
 struct LimitiCoda {
   std::size_t posti = 1;  // pages in the ring at most, at least 1
   std::size_t byte = 0;   // their bytes at most, a lone page apart
+  // How long an idle cutter or filer sleeps before it looks again by
+  // itself. Pages are announced in batches of a quarter of the places, so
+  // a page may wait in the ring, while the page loop is busy elsewhere, for
+  // at most this long; with fewer than eight places every page is
+  // announced, and the ring moves on its wake-ups alone.
+  std::chrono::milliseconds sonno{1};
 };
 
 // Threads of each kind, at least 1 each.
