@@ -1,8 +1,12 @@
-// The platform's files: a stamp follows its file and settles once the file
-// has stayed unchanged for a time step; an open file's identity is the
-// file's, whatever name reached it; no file is opened by a name that holds a
-// NUL byte, and one refused for lack of descriptors is not reported
-// missing.
+// The files of the platform layer, run on every platform the program builds
+// for: reading gives every byte as it is in the file, with no text mode's
+// translation (CR LF stays CR LF, 0x1A does not end the file), writing puts
+// every byte as it is, and the scratch file holds exactly the page text; a
+// stamp follows its file and settles once the file has stayed unchanged for
+// a time step; an open file's identity is the file's, whatever name reached
+// it; no file is opened by a name that holds a NUL byte, and one refused for
+// lack of descriptors is not reported missing. Every test runs in a
+// directory of its own (CartellaDiProva).
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -11,22 +15,27 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <optional>
-#include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 
+#include "aiuti_unita.hpp"
 #include "arresto.hpp"
 #include "file_piattaforma.hpp"
+#include "libre.hpp"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using namespace std::string_literals;
 
@@ -106,12 +115,10 @@ TEST(TimbroFile, AFineStampSettlesWithinTheFineStep) {
   }
 }
 
-TEST(TimbroFile, FollowsTheFileItDescribes) {
-  // A name of its own: other test runs may share the temporary directory.
-  const auto path = (std::filesystem::temp_directory_path() /
-                     ("motore_file_stamp_" + std::to_string(std::random_device{}())))
-                        .string();
-  std::filesystem::remove(path);
+using TimbroDiFile = aiuti::CartellaDiProva;
+
+TEST_F(TimbroDiFile, FollowsTheFileItDescribes) {
+  const auto path = (fs::current_path() / "pagina.txt").string();
   EXPECT_FALSE(timbro_file(path));
 
   // A time taken before the write: by it the stamp has not settled,
@@ -129,27 +136,24 @@ TEST(TimbroFile, FollowsTheFileItDescribes) {
   const auto second = timbro_file(path);
   ASSERT_TRUE(second);
   EXPECT_NE(second, first);
-  std::filesystem::remove(path);
 }
 
-namespace fs = std::filesystem;
-
-class IdentitaDiFile : public testing::Test {
+class IdentitaDiFile : public aiuti::CartellaDiProva {
  protected:
   void SetUp() override {
-    cartella_ = fs::temp_directory_path() /
-                ("motore_identita_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(cartella_);
-    fs::create_directories(cartella_ / "sotto");
-  }
-  void TearDown() override {
-    std::error_code errore;
-    fs::remove_all(cartella_, errore);
+    CartellaDiProva::SetUp();
+    fs::create_directories("sotto");
   }
 
-  std::string percorso(const std::string& nome) const { return (cartella_ / nome).string(); }
-  void crea(const std::string& nome, const std::string& byte) const {
+  static std::string percorso(const std::string& nome) { return (fs::current_path() / nome).string(); }
+  static void crea(const std::string& nome, const std::string& byte) {
     std::ofstream(percorso(nome), std::ios::binary | std::ios::trunc) << byte;
+  }
+
+  // Back to an empty directory with its subdirectory, for the next case.
+  static void svuota() {
+    for (const auto& voce : fs::directory_iterator(fs::current_path())) fs::remove_all(voce.path());
+    fs::create_directories("sotto");
   }
 
   // What the file opened by `file_name` is, as it is while open.
@@ -167,8 +171,6 @@ class IdentitaDiFile : public testing::Test {
     if (!stato) return std::nullopt;
     return stato->identita;
   }
-
-  fs::path cartella_;
 };
 
 TEST_F(IdentitaDiFile, IsTheFilesWhateverNameReachesIt) {
@@ -210,8 +212,7 @@ TEST_F(IdentitaDiFile, IsTheFilesWhateverNameReachesIt) {
     EXPECT_TRUE(prima->regolare && seconda->regolare);
     EXPECT_EQ(prima->byte, 13);
     EXPECT_EQ(prima->identita == seconda->identita, caso.stesso_file);
-    fs::remove_all(cartella_);
-    fs::create_directories(cartella_ / "sotto");
+    svuota();
   }
 }
 
@@ -266,7 +267,7 @@ TEST_F(IdentitaDiFile, ADeviceIsNoRegularFile) {
 // stat(2) gives by name, so identities taken either way compare rightly.
 TEST_F(IdentitaDiFile, IsWhatStatTellsByName) {
   crea("pagina.txt", "dodici byte!");
-  for (const std::string& nome : {percorso("pagina.txt"), std::string("/dev/null"), cartella_.string() + "/."}) {
+  for (const std::string& nome : {percorso("pagina.txt"), std::string("/dev/null"), fs::current_path().string() + "/."}) {
     SCOPED_TRACE(nome);
     struct stat info {};
     ASSERT_EQ(stat(nome.c_str(), &info), 0);
@@ -282,8 +283,10 @@ TEST_F(IdentitaDiFile, IsWhatStatTellsByName) {
 
 // Cut at its NUL byte, the name would name another file: reading would open
 // it, creating would empty it.
-TEST(AperturaFile, NoModeOpensANameWithANulByte) {
-  const auto path = (std::filesystem::temp_directory_path() / "motore_apertura_nul").string();
+using AperturaFile = aiuti::CartellaDiProva;
+
+TEST_F(AperturaFile, NoModeOpensANameWithANulByte) {
+  const auto path = (fs::current_path() / "pagina.txt").string();
   std::ofstream(path, std::ios::binary) << "contenuto";
   for (const ModoFile modo : {ModoFile::lettura, ModoFile::aggiornamento, ModoFile::creazione}) {
     SCOPED_TRACE(static_cast<int>(modo));
@@ -293,18 +296,14 @@ TEST(AperturaFile, NoModeOpensANameWithANulByte) {
   }
   std::ifstream letto(path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(letto), std::istreambuf_iterator<char>()), "contenuto");
-  letto.close();
-  std::filesystem::remove(path);
 }
 
 #ifndef _WIN32
 // With no descriptor left, no mode opens a file, and none takes the file
 // for a missing one: the failure names the file, for standard error, and
 // ends the run at once. A file to be created is not created.
-TEST(AperturaFile, WithoutDescriptorsIsNoMissingFile) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("motore_apertura_descrittori_" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir);
+TEST_F(AperturaFile, WithoutDescriptorsIsNoMissingFile) {
+  const auto dir = fs::current_path();
   const std::string esistente = (dir / "esistente.txt").string();
   const std::string nuovo = (dir / "nuovo.txt").string();
   std::ofstream(esistente, std::ios::binary) << "contenuto";
@@ -345,8 +344,192 @@ TEST(AperturaFile, WithoutDescriptorsIsNoMissingFile) {
     EXPECT_NE(file, nullptr) << caso.file_name;
     if (file != nullptr) std::fclose(file);
   }
-  std::filesystem::remove_all(dir);
 }
 #endif
+
+class FilePiattaforma : public aiuti::CartellaDiProva {
+ protected:
+  // Whole paths, as a caller elsewhere would pass them.
+  static std::string percorso(std::string_view nome) { return (fs::current_path() / nome).string(); }
+
+  static std::string crea(std::string_view nome, const std::string& byte) {
+    const std::string file_name = percorso(nome);
+    std::ofstream(file_name, std::ios::binary) << byte;
+    return file_name;
+  }
+
+  static std::string byte_di(const std::string& file_name) {
+    std::ifstream file(file_name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+
+  // Everything that one fread after another gives for the file opened
+  // for reading.
+  static std::string letto_da(const std::string& file_name) {
+    std::FILE* file = apri_file(file_name, ModoFile::lettura);
+    EXPECT_NE(file, nullptr) << file_name;
+    if (file == nullptr) return {};
+    std::string letti;
+    char blocco[7];
+    for (std::size_t n; (n = std::fread(blocco, 1, sizeof blocco, file)) > 0;) letti.append(blocco, n);
+    EXPECT_EQ(std::ferror(file), 0);
+    std::fclose(file);
+    return letti;
+  }
+
+  static void scrivi_con(const std::string& file_name, ModoFile modo, std::string_view testo) {
+    std::FILE* file = apri_file(file_name, modo);
+    ASSERT_NE(file, nullptr) << file_name;
+    EXPECT_EQ(std::fwrite(testo.data(), 1, testo.size(), file), testo.size());
+    EXPECT_EQ(std::fclose(file), 0);
+  }
+};
+
+struct CasoByte {
+  const char* descrizione;
+  std::string contenuto;
+  std::string testo_pagina;
+};
+
+const CasoByte kCasiByte[] = {
+    {"CR LF line ends", "Ciao, mondo!\r\nL'acqua  calda.\r\n"s, "Ciao, mondo! L'acqua calda. "s},
+    {"a lone CR", "uno\rdue\r"s, "uno due "s},
+    {"0x1A between words", "prima \x1A dopo\r\n"s, "prima \x1A dopo "s},
+    {"0x1A inside a word and at the end", "a\x1A" "b\x1A"s, "a\x1A" "b\x1A "s},
+    {"NUL bytes", "x\0y \0\r\n"s, "x\0y \0 "s},
+    {"Windows-1252 bytes", "citt\xE0 \xABvia\xBB l\x92uomo\xA0s\xEC\r\n"s, "citt\xE0 \xABvia\xBB l\x92uomo\xA0s\xEC "s},
+};
+
+TEST_F(FilePiattaforma, ReadingGivesEveryByteAsItIsInTheFile) {
+  for (const CasoByte& caso : kCasiByte) {
+    SCOPED_TRACE(caso.descrizione);
+    EXPECT_EQ(letto_da(crea("pagina.txt", caso.contenuto)), caso.contenuto);
+  }
+}
+
+TEST_F(FilePiattaforma, PageTextAndCountSeeEveryWordOfTheFile) {
+  for (const CasoByte& caso : kCasiByte) {
+    SCOPED_TRACE(caso.descrizione);
+    const std::string pagina = crea("pagina.txt", caso.contenuto);
+    std::string testo;
+    testostringa(pagina, testo);
+    EXPECT_EQ(testo, caso.testo_pagina);
+    EXPECT_EQ(n_parole(pagina), static_cast<std::int64_t>(std::count(caso.testo_pagina.begin(), caso.testo_pagina.end(), ' ')));
+  }
+}
+
+TEST_F(FilePiattaforma, WritingPutsEveryByteAsItIs) {
+  const std::string file_name = percorso("scritto.txt");
+  const std::string testo = "uno\ndue\r\n\x1A tre\0\xFF\n"s;
+  scrivi_con(file_name, ModoFile::creazione, testo);
+  EXPECT_EQ(byte_di(file_name), testo);
+
+  // Updating writes over the start and keeps the rest of the file.
+  scrivi_con(file_name, ModoFile::aggiornamento, "UNO\n");
+  EXPECT_EQ(byte_di(file_name), "UNO\n" + testo.substr(4));
+}
+
+TEST_F(FilePiattaforma, CreatingEmptiesAnExistingFile) {
+  const std::string file_name = crea("scritto.txt", "un testo lungo\n");
+  scrivi_con(file_name, ModoFile::creazione, "");
+  EXPECT_EQ(byte_di(file_name), "");
+}
+
+TEST_F(FilePiattaforma, UpdatingDoesNotCreateAFile) {
+  EXPECT_EQ(apri_file(percorso("assente.txt"), ModoFile::aggiornamento), nullptr);
+  EXPECT_FALSE(fs::exists(percorso("assente.txt")));
+}
+
+TEST_F(FilePiattaforma, ReadingAMissingFileFails) {
+  EXPECT_EQ(apri_file(percorso("assente.txt"), ModoFile::lettura), nullptr);
+}
+
+TEST_F(FilePiattaforma, LengthIsCutAndExtended) {
+  const std::string file_name = crea("lungo.txt", "0123456789");
+  ASSERT_TRUE(imposta_lunghezza(file_name, 4));
+  EXPECT_EQ(byte_di(file_name), "0123");
+  ASSERT_TRUE(imposta_lunghezza(file_name, 6));
+  EXPECT_EQ(byte_di(file_name), "0123\0\0"s);
+  ASSERT_TRUE(imposta_lunghezza(file_name, 0));
+  EXPECT_EQ(byte_di(file_name), "");
+  EXPECT_FALSE(imposta_lunghezza(percorso("assente.txt"), 0));
+}
+
+struct CasoScrittura {
+  const char* descrizione;
+  std::string prima;  // the scratch file's bytes before the write
+  std::string testo;
+  std::string dopo;
+};
+
+TEST_F(FilePiattaforma, ScratchFileHoldsExactlyTheText) {
+  const CasoScrittura casi[] = {
+      {"the 28-byte page text over a longer file", std::string(100, 'x'), "Ciao, mondo! L'acqua calda. ",
+       "Ciao, mondo! L'acqua calda. "},
+      {"a longer text over a shorter file", "corto", "un testo pi\xF9 lungo \x1A ", "un testo pi\xF9 lungo \x1A "},
+      {"an empty text", "qualcosa di vecchio", "", ""},
+      {"NUL and CR bytes", "", "a\0b \r "s, "a\0b \r "s},
+      {"line feeds", "1234567890", "a\nb\r\n", "a\nb\r\n"},
+  };
+  for (const CasoScrittura& caso : casi) {
+    SCOPED_TRACE(caso.descrizione);
+    const std::string file_name = crea("sito.txt", caso.prima);
+    FileScrittura sito;
+    ASSERT_TRUE(sito.apri(file_name));
+    ASSERT_TRUE(sito.scrivi_e_chiudi(caso.testo));
+    EXPECT_EQ(byte_di(file_name), caso.dopo);
+  }
+}
+
+TEST_F(FilePiattaforma, ScratchFileIsCreatedWhenMissing) {
+  const std::string file_name = percorso("sito.txt");
+  FileScrittura sito;
+  ASSERT_TRUE(sito.apri(file_name));
+  ASSERT_TRUE(sito.scrivi_e_chiudi("nuovo "));
+  EXPECT_EQ(byte_di(file_name), "nuovo ");
+}
+
+TEST_F(FilePiattaforma, StampTellsAChangedFile) {
+  EXPECT_FALSE(timbro_file(percorso("assente.txt")));
+
+  const std::string primo = crea("primo.txt", "uno due");
+  const auto timbro = timbro_file(primo);
+  ASSERT_TRUE(timbro);
+  EXPECT_EQ(timbro_file(primo), timbro);
+  EXPECT_EQ(timbro->byte, 7);
+
+  crea("primo.txt", "uno due tre");
+  EXPECT_NE(timbro_file(primo), timbro);
+
+  // Another file of the same bytes is another file.
+  const std::string copia = crea("copia.txt", "uno due tre");
+  EXPECT_NE(timbro_file(copia), timbro_file(primo));
+}
+
+TEST_F(FilePiattaforma, StampTimesAreOnTheSystemClock) {
+  // A file written now was changed now, by the clock that tells whether a
+  // stamp has settled: a file that keeps its stamp settles.
+  const auto prima = std::chrono::system_clock::now();
+  const auto timbro = timbro_file(crea("nuovo.txt", "uno"));
+  ASSERT_TRUE(timbro);
+  const std::int64_t adesso =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_NEAR(static_cast<double>(timbro->modificato_s), static_cast<double>(adesso), 60.0);
+  EXPECT_NEAR(static_cast<double>(timbro->cambiato_s), static_cast<double>(adesso), 60.0);
+  EXPECT_GE(timbro->modificato_ns, 0);
+  EXPECT_LT(timbro->modificato_ns, 1'000'000'000);
+  // Not by a time taken before the write, however slowly the test runs.
+  EXPECT_FALSE(timbro_assestato(*timbro, prima));
+  EXPECT_TRUE(timbro_assestato(*timbro, std::chrono::system_clock::now() + std::chrono::seconds(10)));
+}
+
+TEST_F(FilePiattaforma, StampOfADirectoryIsNotTheStampOfAFile) {
+  fs::create_directory(percorso("cartella"));
+  const auto cartella = timbro_file(percorso("cartella"));
+  ASSERT_TRUE(cartella);
+  const auto file = timbro_file(crea("file.txt", ""));
+  ASSERT_TRUE(file);
+  EXPECT_NE(cartella->modo, file->modo);
+}
 
 }  // namespace
