@@ -24,12 +24,15 @@
 #include "file_piattaforma.hpp"
 #include "spazio_allineato.hpp"
 
+// The scratch file's writer, for one page at a time; a file still open is
+// closed when the writer goes.
 class FileScrittura {
  public:
   FileScrittura() = default;
+  ~FileScrittura();
+
   FileScrittura(const FileScrittura&) = delete;
   FileScrittura& operator=(const FileScrittura&) = delete;
-  ~FileScrittura();
 
   // Opens the file for writing, creating it when it is missing.
   bool apri(const std::string& file_name);

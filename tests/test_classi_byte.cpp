@@ -20,15 +20,10 @@
 #include "spazio_riusato.hpp"
 
 using namespace std::string_literals;
-namespace fs = std::filesystem;
 
 namespace {
 
 using namespace aiuti;
-
-// ---------------------------------------------------------------------------
-// Word rule and byte classes
-// ---------------------------------------------------------------------------
 
 
 TEST(ClassiDiByte, WhiteSpaceIsExactlyTheSixBytes) {

@@ -2,9 +2,7 @@
 // that is the open scratch file read empty, and a device in its place.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,13 +10,10 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "aiuti_unita.hpp"
 #include "libre.hpp"
-#include "spazio_allineato.hpp"
-#include "spazio_riusato.hpp"
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
@@ -26,10 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace aiuti;
-
-// ---------------------------------------------------------------------------
-// FileScrittura
-// ---------------------------------------------------------------------------
 
 using Scrittura = CartellaDiProva;
 

@@ -19,13 +19,8 @@
 #include "spazio_riusato.hpp"
 
 using namespace std::string_literals;
-namespace fs = std::filesystem;
 
 namespace {
-
-// ---------------------------------------------------------------------------
-// SpazioAllineato
-// ---------------------------------------------------------------------------
 
 TEST(SpazioAllineato, KeepsItsBytesAsItGrows) {
   SpazioAllineato spazio;

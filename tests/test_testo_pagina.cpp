@@ -2,35 +2,25 @@
 // the fuzzers' plain model, and a page that cannot be read.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "aiuti_unita.hpp"
 #include "libre.hpp"
 #include "modello.hpp"
 #include "spazio_allineato.hpp"
-#include "spazio_riusato.hpp"
 
 using namespace std::string_literals;
-namespace fs = std::filesystem;
 
 namespace {
 
 using namespace aiuti;
-
-// ---------------------------------------------------------------------------
-// Page text
-// ---------------------------------------------------------------------------
 
 using TestoPagina = CartellaDiProva;
 
@@ -98,7 +88,7 @@ TEST(TestoPaginaModello, MatchesThePlainModelOnEveryText) {
 }
 
 TEST_F(TestoPagina, APageThatCannotBeReadStopsTheRun) {
-  fs::create_directory("cartella");
+  std::filesystem::create_directory("cartella");
   scrivi("presente.txt", "parole");
   for (const std::string& nome : {"assente.txt"s, "cartella"s, "presente.txt\0altro"s}) {
     std::string pagina;
