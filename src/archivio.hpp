@@ -69,6 +69,15 @@ class ParoleTenute {
 
   // The copy of `parola`, null when it has none yet.
   const char* trova(std::string_view parola, std::uint64_t chiave) const;
+  // Brings the first cell of `chiave` towards the cache, for a lookup soon:
+  // the table outgrows the cache, and a lookup would otherwise wait on it.
+  void anticipa(std::uint64_t chiave) const {
+#if defined(__GNUC__)
+    if (!celle_.empty()) __builtin_prefetch(&celle_[primo(chiave)]);
+#else
+    (void)chiave;
+#endif
+  }
   // Records `copia` as the copy of a word not held yet.
   void aggiungi(std::uint64_t chiave, const char* copia);
   std::size_t size() const { return usate_; }
@@ -98,6 +107,8 @@ class Archivio {
   const char* copia_parola_corta(std::uint64_t chiave, std::size_t n);
   // The one copy of `parola`, whose key is `chiave`, made at its first call.
   const char* parola_tenuta(std::string_view parola, std::uint64_t chiave);
+  // Readies the lookup of parola_tenuta for a word of key `chiave`.
+  void anticipa_parola(std::uint64_t chiave) const { tenute_.anticipa(chiave); }
 
   std::int64_t nodi() const { return nodi_; }
   // The bytes of the words copied, each distinct word once.

@@ -81,7 +81,12 @@ void archivia_pagina(Indice& indice, const Lista& argv, const Chiavi& chiavi, st
 
 void archivia_posti(Teste& lista, Archivio& archivio, const Lista& argv, const Chiavi& chiavi,
                     const std::uint8_t* secchi, const std::uint32_t* posti, std::size_t n, std::int64_t pagina) {
+  // The word table's cell is fetched sixteen words ahead (bench/README.md:
+  // a fifth less CPU time on long pages).
+  constexpr std::size_t kAvanti = 16;
+  for (std::size_t i = 0; i < n && i < kAvanti; ++i) archivio.anticipa_parola(chiavi[posti[i]]);
   for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAvanti < n) archivio.anticipa_parola(chiavi[posti[i + kAvanti]]);
     const std::uint32_t y = posti[i];
     elemento*& testa = lista[secchi[y]];
     testa = aggiungiContatto(archivio, testa, pagina, argv[y], chiavi[y]);
