@@ -28,13 +28,7 @@ endforeach()
 file(REMOVE_RECURSE ${LAVORO})
 file(MAKE_DIRECTORY ${LAVORO})
 
-function(esegui cosa)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE esito OUTPUT_VARIABLE uscita ERROR_VARIABLE errori)
-  if(NOT esito EQUAL 0)
-    message(FATAL_ERROR "${cosa} failed (${esito}):\n${uscita}\n${errori}")
-  endif()
-  set(uscita "${uscita}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/esegui_comando.cmake)
 
 # --- The release build, as the preset makes it -----------------------------
 

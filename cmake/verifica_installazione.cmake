@@ -14,13 +14,7 @@
 file(REMOVE_RECURSE ${LAVORO})
 file(MAKE_DIRECTORY ${LAVORO})
 
-function(esegui cosa)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE esito OUTPUT_VARIABLE uscita ERROR_VARIABLE errori)
-  if(NOT esito EQUAL 0)
-    message(FATAL_ERROR "${cosa} failed (${esito}):\n${uscita}\n${errori}")
-  endif()
-  set(uscita "${uscita}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/esegui_comando.cmake)
 
 # Fails with `messaggio` unless the condition that follows it holds.
 macro(richiedi messaggio)
