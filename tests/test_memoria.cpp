@@ -49,7 +49,9 @@ Esito esegui_con(const Cartella& cartella, Avvio avvio) {
 // Words w<da>, w<da+1>, ... up to w<a - 1>, each followed by a blank.
 std::string parole_numerate(int da, int a) {
   std::string testo;
-  for (int i = da; i < a; ++i) testo += "w" + std::to_string(i) + " ";
+  // Appended piece by piece: GCC 12 warns falsely on a literal added to a
+  // string.
+  for (int i = da; i < a; ++i) testo.append("w").append(std::to_string(i)).append(" ");
   return testo;
 }
 
