@@ -180,23 +180,23 @@ TEST_F(IdentitaDiFile, IsTheFilesWhateverNameReachesIt) {
     bool stesso_file;
   };
   const Caso casi[] = {
-      {"the same name", [this] { return percorso("pagina.txt"); }, true},
+      {"the same name", [] { return percorso("pagina.txt"); }, true},
       {"a path through a directory and back",
-       [this] { return percorso("sotto/../pagina.txt"); }, true},
+       [] { return percorso("sotto/../pagina.txt"); }, true},
       {"a hard link",
-       [this] {
+       [] {
          fs::create_hard_link(percorso("pagina.txt"), percorso("sotto/fisso.txt"));
          return percorso("sotto/fisso.txt");
        },
        true},
       {"a copy of its bytes",
-       [this] {
+       [] {
          crea("copia.txt", "stesse parole");
          return percorso("copia.txt");
        },
        false},
       {"another file",
-       [this] {
+       [] {
          crea("altra.txt", "altre parole");
          return percorso("altra.txt");
        },
