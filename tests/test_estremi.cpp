@@ -271,8 +271,11 @@ TEST(Estremi, NomiDiFileLunghi) {
   esegui_e_controlla(cartella, 2 * percorso.size(), "sole\n", completo(riga(percorso, "sole")), 0);
 
   cartella.scrivi("elenco.txt", percorso + "\n" + lunghissimo + "\n");
+  // POSIX says the name is too long; the Windows runtime under Wine finds
+  // no such file.
+  const std::string ragione = programma::con_lanciatore() ? kInesistente : "nome troppo lungo";
   esegui_e_controlla(cartella, 3 * lunghissimo.size(), "x", "Non trovo il file " + lunghissimo + "\n", 1, 0,
-                     causa(lunghissimo, "nome troppo lungo"));
+                     causa(lunghissimo, ragione));
 }
 
 TEST(Estremi, OgniByteInUnaParola) {
