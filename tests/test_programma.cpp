@@ -3,6 +3,7 @@
 // standard error is never a terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -320,6 +321,27 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoSito{"sito_disco_pieno", [](const Cartella& c) { c.collega("sito.txt", "/dev/full"); },
                              kErroreChiusura, causa("sito.txt", kDiscoPieno)}),
     PerNome());
+
+// A folder that may not be written, as the installed examples are for a
+// user: sito.txt cannot be created there. The run ends with today's text
+// and the reason naming sito.txt. Root writes anywhere, so as root the
+// program runs as the user nobody.
+TEST(Fallimenti, CartellaInSolaLettura) {
+  if (programma::con_lanciatore()) GTEST_SKIP() << "the program runs as another user on its own process";
+  const bool radice = geteuid() == 0;
+  if (radice && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "as root it needs setpriv to run as nobody";
+  Cartella cartella({{"elenco.txt", "a.txt\n"}, {"dizionario.txt", ""}, {"a.txt", "sole\n"}});
+  ASSERT_EQ(chmod(cartella.percorso().c_str(), 0555), 0);
+  programma::Avvio avvio = programma::interattivo("sole\n");
+  if (radice) avvio.comando = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  for (const std::string& parola : programma::comando()) avvio.comando.push_back(parola);
+  Processo processo(cartella, std::move(avvio));
+  const Esito esito = processo.concludi();
+  chmod(cartella.percorso().c_str(), 0755);
+  EXPECT_EQ(esito.uscita, kErroreApertura);
+  termina_con(esito, 1, causa("sito.txt", "permesso negato"));
+  EXPECT_FALSE(cartella.esiste("sito.txt"));
+}
 
 // Opens the named pipe `nome` for writing once the program has opened it
 // for reading (so it is paused there), or gives -1 after `limite`.
