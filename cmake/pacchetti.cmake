@@ -10,7 +10,8 @@
 # Windows: one folder that runs where it lands. The program reads its files
 # from the working directory, which for a double click is the program's own
 # folder, so the sample pages stand beside motore_ricerca.exe; the texts are
-# there as Windows text files (CR LF).
+# there as Windows text files (CR LF), the README a Windows user's own
+# (doc/LEGGIMI-windows.md), with no build and no Debian packages in it.
 include(GNUInstallDirs)
 
 # A Debian package name holds no underscore; the docs go under the package's
@@ -38,11 +39,12 @@ if(WIN32)
   set(MOTORE_TESTI_WINDOWS ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt)
   add_custom_command(
     OUTPUT ${MOTORE_TESTI_WINDOWS}
-    COMMAND ${CMAKE_COMMAND} -D DA=${PROJECT_SOURCE_DIR}/README.md -D A=${CMAKE_BINARY_DIR}/README.txt
+    COMMAND ${CMAKE_COMMAND} -D DA=${PROJECT_SOURCE_DIR}/doc/LEGGIMI-windows.md -D A=${CMAKE_BINARY_DIR}/README.txt
       -P ${PROJECT_SOURCE_DIR}/cmake/testo_windows.cmake
     COMMAND ${CMAKE_COMMAND} -D DA=${PROJECT_SOURCE_DIR}/LICENSE -D A=${CMAKE_BINARY_DIR}/LICENSE.txt
       -P ${PROJECT_SOURCE_DIR}/cmake/testo_windows.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/testo_windows.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/LEGGIMI-windows.md ${PROJECT_SOURCE_DIR}/LICENSE
+      ${PROJECT_SOURCE_DIR}/cmake/testo_windows.cmake
     COMMENT "README.txt and LICENSE.txt with CR LF line ends"
     VERBATIM)
   add_custom_target(testi_windows ALL DEPENDS ${MOTORE_TESTI_WINDOWS})

@@ -2,7 +2,9 @@
 // works on in its working directory.
 //
 // A failure that ends the run is thrown as an `Arresto` from where it is met;
-// the driver writes its message, does its follow-up and exits with status 1.
+// the driver writes its message, then, when the failure has one, the
+// system's reason on standard error (causa.hpp), does its follow-up and
+// exits with status 1.
 // A file that cannot be opened for lack of descriptors is one of them.
 // Memory that runs out, anywhere, is a std::bad_alloc; on its way out it
 // becomes a `MemoriaEsaurita`, which knows at which page it struck, and the
@@ -12,7 +14,10 @@
 
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
+
+#include "causa.hpp"
 
 // What the program does after writing a failure message, before it exits.
 enum class Seguito {
@@ -27,11 +32,14 @@ enum class Canale {
   errori,  // standard error, as a failure of the machine rather than of the files
 };
 
-// A failure that ends the run: `messaggio` goes to `canale` as it is.
+// A failure that ends the run: `messaggio` goes to `canale` as it is, and
+// `causa`, the file and the errno value taken where the call failed, to
+// standard error.
 struct Arresto {
   std::string messaggio;
   Seguito seguito;
   Canale canale = Canale::uscita;
+  std::optional<Causa> causa = std::nullopt;
 };
 
 // The system had no descriptor left to open `file_name` (EMFILE, ENFILE):

@@ -24,10 +24,16 @@ const char* modo_fopen(ModoFile modo) {
 
 std::FILE* apri_file(const std::string& file_name, ModoFile modo) {
   const char* const modo_c = modo_fopen(modo);
-  if (modo_c == nullptr) return nullptr;
+  if (modo_c == nullptr) {
+    errno = EINVAL;
+    return nullptr;
+  }
   // Passed on, the name would be cut at its NUL byte and open another file,
-  // or, to write, create or empty it.
-  if (file_name.find('\0') != std::string::npos) return nullptr;
+  // or, to write, create or empty it. No file has such a name.
+  if (file_name.find('\0') != std::string::npos) {
+    errno = ENOENT;
+    return nullptr;
+  }
   errno = 0;
   std::FILE* file = std::fopen(file_name.c_str(), modo_c);
   // The C library had no memory for the stream: the file may well be

@@ -28,8 +28,8 @@ enum class ModoFile {
   creazione,      // writing a file that is created, or emptied if it exists
 };
 
-// The open file, owned by the caller, or null when it cannot be opened (a
-// NUL byte in the name included). Throws std::bad_alloc when it cannot be
+// The open file, owned by the caller, or null when it cannot be opened, with
+// errno then the system's reason (ENOENT for a name with a NUL byte). Throws std::bad_alloc when it cannot be
 // opened for lack of memory, and arresto_descrittori(file_name)
 // (arresto.hpp) for lack of descriptors: neither says that the file is
 // missing.
@@ -39,7 +39,8 @@ std::FILE* apri_file(const std::string& file_name, ModoFile modo);
 // no descriptor left (EMFILE, ENFILE); the Windows runtime says EMFILE.
 inline bool descrittori_esauriti(int errore) { return errore == EMFILE || errore == ENFILE; }
 
-// Cuts or extends the closed file to `lunghezza` bytes; false on failure.
+// Cuts or extends the closed file to `lunghezza` bytes; false on failure,
+// with errno the system's reason.
 // Where the platform opens the file for it, a lack of descriptors throws as
 // apri_file does.
 bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza);

@@ -13,7 +13,10 @@
 #include "file_piattaforma.hpp"
 
 bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza) {
-  if (lunghezza > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
+  if (lunghezza > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    errno = EFBIG;
+    return false;
+  }
   return truncate(file_name.c_str(), static_cast<off_t>(lunghezza)) == 0;
 }
 

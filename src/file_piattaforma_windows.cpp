@@ -42,13 +42,18 @@ HANDLE apri_per_informazioni(const std::string& file_name) {
 }  // namespace
 
 bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza) {
-  if (lunghezza > static_cast<std::uint64_t>(std::numeric_limits<__int64>::max())) return false;
+  if (lunghezza > static_cast<std::uint64_t>(std::numeric_limits<__int64>::max())) {
+    errno = EFBIG;
+    return false;
+  }
   const int descrittore = _open(file_name.c_str(), _O_WRONLY | _O_BINARY);
   if (descrittore < 0 && descrittori_esauriti(errno)) throw arresto_descrittori(file_name);
   if (descrittore < 0) return false;
-  const bool impostata = _chsize_s(descrittore, static_cast<__int64>(lunghezza)) == 0;
+  const errno_t impostata = _chsize_s(descrittore, static_cast<__int64>(lunghezza));
   const bool chiuso = _close(descrittore) == 0;
-  return impostata && chiuso;
+  // The first failure's reason.
+  if (impostata != 0) errno = impostata;
+  return impostata == 0 && chiuso;
 }
 
 std::optional<StatoFile> stato_file(std::FILE* file) {

@@ -1,6 +1,7 @@
 #include "file_sito.hpp"
 
 #include <cassert>
+#include <cerrno>
 
 #include "lettori_parole.hpp"
 
@@ -12,7 +13,10 @@ bool FileScrittura::apri(const std::string& file_name) {
   file_name_ = file_name;
   file_ = apri_file(file_name, ModoFile::aggiornamento);
   if (file_ == nullptr) file_ = apri_file(file_name, ModoFile::creazione);
-  if (file_ == nullptr) return false;
+  if (file_ == nullptr) {
+    errore_ = errno;
+    return false;
+  }
   std::setvbuf(file_, nullptr, _IONBF, 0);
   stato_ = stato_file(file_);
   return true;
@@ -21,13 +25,17 @@ bool FileScrittura::apri(const std::string& file_name) {
 bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
   assert(file_ != nullptr);
   const bool scritto = std::fwrite(testo.data(), 1, testo.size(), file_) == testo.size();
+  if (!scritto) errore_ = errno;
   const bool chiuso = std::fclose(file_) == 0;
+  if (scritto && !chiuso) errore_ = errno;
   file_ = nullptr;
   if (!scritto || !chiuso) return false;
   // A device has no length to set. A file the system cannot tell is taken
   // for a regular one, and a failure to set its length is reported.
   if (stato_ && !stato_->regolare) return true;
-  return imposta_lunghezza(file_name_, testo.size());
+  if (imposta_lunghezza(file_name_, testo.size())) return true;
+  errore_ = errno;
+  return false;
 }
 
 void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito) {
@@ -35,5 +43,5 @@ void testostringa(const std::string& file_name, std::string& pagina, const FileS
 }
 
 void leggi_pagina(const std::string& file_name, SpazioAllineato& byte) {
-  if (!leggi_intero(file_name, byte)) throw arresto_non_trovo(file_name);
+  if (!leggi_intero(file_name, byte)) throw arresto_non_trovo(file_name, errno);
 }

@@ -34,19 +34,24 @@ class FileScrittura {
   FileScrittura(const FileScrittura&) = delete;
   FileScrittura& operator=(const FileScrittura&) = delete;
 
-  // Opens the file for writing, creating it when it is missing.
+  // Opens the file for writing, creating it when it is missing; false when
+  // it cannot be opened, errore() then telling why.
   bool apri(const std::string& file_name);
   // What the file was when it was opened; nothing when the system cannot
   // tell. Only after a successful apri.
   const std::optional<StatoFile>& stato() const { return stato_; }
   // Makes the file hold exactly `testo` and closes it; false when the write,
-  // the change of length or the close fails. Only after a successful apri.
+  // the change of length or the close fails, errore() then telling why (the
+  // first of them that failed). Only after a successful apri.
   bool scrivi_e_chiudi(std::string_view testo);
+  // The errno value of the last call that failed, taken as it failed.
+  int errore() const { return errore_; }
 
  private:
   std::string file_name_;
   std::FILE* file_ = nullptr;
   std::optional<StatoFile> stato_;
+  int errore_ = 0;
 };
 
 // The page text of the file into `pagina`, whose storage is reused, while
@@ -54,7 +59,7 @@ class FileScrittura {
 // reads as the empty file that an emptying open leaves, and so has an empty
 // page text. Only a file of the scratch file's length costs a look at its
 // identity. When the file cannot be opened or read, throws "Non trovo il
-// file <name>\n" with a one-character read.
+// file <name>\n" with a one-character read and the system's reason.
 void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito);
 
 // The read-back: the bytes of the file into `byte`, whose storage is reused,

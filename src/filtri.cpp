@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstddef>
 
 #include "classi_byte.hpp"
@@ -95,7 +96,11 @@ std::shared_ptr<const ParoleVuote> Dizionario::attuali() {
     return std::make_shared<const ParoleVuote>(std::move(*testo));
   };
   const std::shared_ptr<const ParoleVuote>* vuote = letture_.attuale(leggi);
-  if (vuote == nullptr) throw Arresto{"Non trovo il file dizionario.txt.\n", Seguito::leggi_carattere};
+  if (vuote == nullptr) {
+    const int errore = errno;
+    throw Arresto{"Non trovo il file dizionario.txt.\n", Seguito::leggi_carattere, Canale::uscita,
+                  Causa{kDizionario, errore}};
+  }
   return *vuote;
 }
 

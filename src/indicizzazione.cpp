@@ -1,5 +1,7 @@
 #include "indicizzazione.hpp"
 
+#include <cerrno>
+
 #include "arresto.hpp"
 #include "filtri.hpp"
 #include "lettori_parole.hpp"
@@ -9,7 +11,8 @@
 void scrivi_sito(const std::string& nome_pagina, std::string& testo) {
   FileScrittura sito;
   if (!sito.apri(kSito)) {
-    throw Arresto{"\nCi sono stati degli errori nell' aprire il file in scrittura\n", Seguito::nessuno};
+    throw Arresto{"\nCi sono stati degli errori nell' aprire il file in scrittura\n", Seguito::nessuno,
+                  Canale::uscita, Causa{kSito, sito.errore()}};
   }
   try {
     // Read once the scratch file is open: a page that is the scratch file
@@ -20,7 +23,8 @@ void scrivi_sito(const std::string& nome_pagina, std::string& testo) {
     throw;
   }
   if (!sito.scrivi_e_chiudi(testo)) {
-    throw Arresto{"\nCi sono stati degli errori nel chiudere il file in scrittura\n", Seguito::nessuno};
+    throw Arresto{"\nCi sono stati degli errori nel chiudere il file in scrittura\n", Seguito::nessuno,
+                  Canale::uscita, Causa{kSito, sito.errore()}};
   }
 }
 
@@ -30,10 +34,13 @@ namespace {
 NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, const Avanzamento& avanzamento,
                           std::int64_t& contatore) {
   FileAperto file_in = apri_in_lettura(kElenco);
-  const Arresto elenco_mancante{"Il file contenente l'elenco dei file non esiste\n", Seguito::attesa_tasto};
-  if (!file_in) throw elenco_mancante;
+  const auto elenco_mancante = [](int errore) {
+    return Arresto{"Il file contenente l'elenco dei file non esiste\n", Seguito::attesa_tasto, Canale::uscita,
+                   Causa{kElenco, errore}};
+  };
+  if (!file_in) throw elenco_mancante(errno);
   LettoreParole elenco(file_in.get());
-  if (!elenco.leggibile()) throw elenco_mancante;
+  if (!elenco.leggibile()) throw elenco_mancante(elenco.errore_lettura());
 
   ContaParole conta_pagine(kElenco);
   Dizionario dizionario;
@@ -52,7 +59,7 @@ NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, 
       filiera.controlla();
       ++contatore;
       // At the end of the list the name stays the previous one.
-      if (elenco.leggi(buff) == LettoreParole::Esito::errore) throw elenco_mancante;
+      if (elenco.leggi(buff) == LettoreParole::Esito::errore) throw elenco_mancante(elenco.errore_lettura());
       scrivi_sito(buff, testo);
       // The tokenizer reads the scratch file back and the stop-word filter
       // takes the dictionary's words here, in the loop's order; cutting,

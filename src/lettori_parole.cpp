@@ -1,12 +1,15 @@
 #include "lettori_parole.hpp"
 
 #include <cassert>
+#include <cerrno>
 #include <cstdint>
 #include <thread>
 
+#include "causa.hpp"
 #include "classi_byte.hpp"
 #include "spazio_riusato.hpp"
 #include "testo_pagina.hpp"
+#include "uscita.hpp"
 
 namespace {
 
@@ -38,7 +41,13 @@ bool leggi_intero(const std::string& file_name, SpazioAllineato& spazio,
     // more read call per file.
     if (letti < chiesti) break;
   }
-  if (std::ferror(file.get())) return false;
+  if (std::ferror(file.get())) {
+    // The read's reason, not what closing the file may leave.
+    const int errore = errno;
+    file.reset();
+    errno = errore;
+    return false;
+  }
   // Nothing writes to the scratch file while a page is read, so a file of
   // another length is not it and costs no look.
   if (svuotato && static_cast<std::int64_t>(spazio.size()) == svuotato->byte && stesso_file(file.get(), *svuotato)) {
@@ -102,6 +111,7 @@ bool LettoreParole::riempi() {
   const std::size_t letti = std::fread(buffer_.data(), 1, buffer_.size(), file_);
   if (letti == 0) {
     errore_ = std::ferror(file_) != 0;
+    if (errore_) errore_lettura_ = errno;
     return false;
   }
   fine_ = letti;
@@ -139,19 +149,26 @@ FileAperto apri_in_lettura(const std::string& file_name) {
 }
 
 std::optional<std::string> leggi_file(const std::string& file_name) {
-  LettoreFile lettore;
-  const auto testo = lettore.leggi(file_name);
-  if (!testo) return std::nullopt;
-  return std::string(*testo);
+  int errore = 0;
+  {
+    LettoreFile lettore;
+    const auto testo = lettore.leggi(file_name);
+    if (testo) return std::string(*testo);
+    errore = errno;
+  }
+  // The reading's reason, not what giving its storage back may leave.
+  errno = errore;
+  return std::nullopt;
 }
 
-Arresto arresto_non_trovo(const std::string& file_name) {
-  return Arresto{"Non trovo il file " + file_name + "\n", Seguito::leggi_carattere};
+Arresto arresto_non_trovo(const std::string& file_name, int errore) {
+  return Arresto{"Non trovo il file " + file_name + "\n", Seguito::leggi_carattere, Canale::uscita,
+                 Causa{file_name, errore}};
 }
 
 void testo_pagina_file(const std::string& file_name, std::string& pagina, const std::optional<StatoFile>& svuotato) {
   const auto testo = lettore_pagine().leggi(file_name, svuotato);
-  if (!testo) throw arresto_non_trovo(file_name);
+  if (!testo) throw arresto_non_trovo(file_name, errno);
   testo_pagina(*testo, pagina);
   lettore_pagine().libera_se_grande();
 }
@@ -159,7 +176,11 @@ void testo_pagina_file(const std::string& file_name, std::string& pagina, const 
 std::optional<std::int64_t> conta_o_segnala(const std::string& file_name) {
   const auto testo = lettore_pagine().leggi(file_name);
   if (!testo) {
-    std::fputs("Non esiste il file\n", stdout);
+    const int errore = errno;
+    scrivi_uscita("Non esiste il file\n");
+    // The reason follows the text on a terminal that shows both.
+    svuota_uscita();
+    scrivi_causa(stderr, file_name, errore);
     return std::nullopt;
   }
   std::int64_t conteggio = 0;

@@ -50,6 +50,9 @@ class LettoreParole {
   // does for a directory opened as a file.
   bool leggibile();
 
+  // The errno value of the read that failed, taken as it failed.
+  int errore_lettura() const { return errore_lettura_; }
+
  private:
   bool riempi();  // false at end of file or on a read error
 
@@ -58,6 +61,7 @@ class LettoreParole {
   std::size_t inizio_ = 0;
   std::size_t fine_ = 0;
   bool errore_ = false;
+  int errore_lettura_ = 0;
 };
 
 // Opens a file for reading as bytes, on every platform; null when it cannot
@@ -69,18 +73,20 @@ using FileAperto = std::unique_ptr<std::FILE, ChiudiFile>;
 FileAperto apri_in_lettura(const std::string& file_name);
 
 // The whole content of the file into `spazio`, whose storage is reused;
-// false when it cannot be opened or a read fails. The file that `svuotato`
+// false when it cannot be opened or a read fails, with errno then the
+// system's reason. The file that `svuotato`
 // describes (the scratch file, open for writing elsewhere) reads as empty.
 bool leggi_intero(const std::string& file_name, SpazioAllineato& spazio,
                   const std::optional<StatoFile>& svuotato = std::nullopt);
 
 // The whole content of a file, or nothing when it cannot be opened or a read
-// fails (a directory, an I/O error).
+// fails (a directory, an I/O error), with errno then the system's reason.
 std::optional<std::string> leggi_file(const std::string& file_name);
 
 // The failure of a page that cannot be read: "Non trovo il file <name>\n"
-// with a one-character read.
-Arresto arresto_non_trovo(const std::string& file_name);
+// with a one-character read, and `errore`, the errno value of the failed
+// call, as its reason.
+Arresto arresto_non_trovo(const std::string& file_name, int errore);
 
 // The page text (testo_pagina.hpp) of the file into `pagina`, whose storage
 // is reused, read through the page reader; the file that `svuotato`
@@ -90,7 +96,8 @@ void testo_pagina_file(const std::string& file_name, std::string& pagina, const 
 
 // The number of words in the file, read through the page reader; when the
 // file cannot be opened or read, writes "Non esiste il file" and a line
-// break and returns nothing.
+// break on standard output and the system's reason on standard error
+// (causa.hpp), and returns nothing.
 std::optional<std::int64_t> conta_o_segnala(const std::string& file_name);
 
 // The word count of a file counted again and again: the file is read only

@@ -5,15 +5,19 @@
 // Standard output carries the program's texts byte for byte and is flushed
 // before every read of standard input and before the key wait. A run that
 // ends on a failure, or whose output could not all be written, exits with
-// status 1; a complete run exits with status 0. Memory that runs out ends
-// the run with one line on standard error that says where it struck, and so
-// does a file that cannot be opened for lack of descriptors, naming it.
+// status 1; a complete run exits with status 0. Beside a failure's text,
+// standard error gets one line with the file and the system's reason
+// (causa.hpp), and so does standard input that cannot be read or standard
+// output that cannot be written. Memory that runs out ends the run with one
+// line on standard error that says where it struck, and so does a file that
+// cannot be opened for lack of descriptors, naming it.
 //
 // The command line (leggi_opzioni): -h/--help and -V/--version answer and
 // end the run before any file is touched, --senza-attesa leaves out the key
 // waits, and an unknown option ends the run with status 2 and one line on
 // standard error, touching no file either. Every other argument is ignored.
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,13 +30,15 @@
 
 #include "console.hpp"
 #include "arresto.hpp"
+#include "causa.hpp"
 #include "indice.hpp"
 #include "indicizzazione.hpp"
 #include "lettori_parole.hpp"
+#include "uscita.hpp"
 
 namespace {
 
-void scrivi(std::string_view testo) { std::fwrite(testo.data(), 1, testo.size(), stdout); }
+void scrivi(std::string_view testo) { scrivi_uscita(testo); }
 
 void scrivi_riga(std::string_view testo) {
   scrivi(testo);
@@ -80,13 +86,24 @@ class Progresso {
   std::atomic<int> larghezza_{0};  // of the longest line drawn, without its carriage return
 };
 
+// The words of the closing text, which the key wait also shows on the
+// console itself when standard output goes elsewhere.
+constexpr std::string_view kAvvisoTasto = "Premi un tasto per uscire";
+
 // The query: one word from standard input, its result lines or the
-// not-found line.
+// not-found line. Standard input that fails to be read is no end of input:
+// the run ends as it would, closing text and key wait, with the reason and
+// status 1.
 void interroga(const Indice& indice, const NomiIndicizzati& nomi) {
   scrivi_riga("Inserisci una parola da ricercare");
-  std::fflush(stdout);
+  svuota_uscita();
   const std::optional<std::string> parolaric = leggi_parola(stdin);
-  if (!parolaric) return;
+  if (!parolaric) {
+    const int errore = errno;
+    if (std::ferror(stdin) == 0) return;
+    throw Arresto{"\n" + std::string(kAvvisoTasto) + "\n", Seguito::attesa_tasto, Canale::uscita,
+                  Causa{std::string(kLetturaIngresso), errore}};
+  }
 
   // The names are taken from the page list as it is now, read once; a page
   // it no longer reaches keeps the name it was indexed under.
@@ -107,22 +124,22 @@ void interroga(const Indice& indice, const NomiIndicizzati& nomi) {
   scrivi(risultato);
 }
 
-// The words of the closing text, which the key wait also shows on the
-// console itself when standard output goes elsewhere.
-constexpr std::string_view kAvvisoTasto = "Premi un tasto per uscire";
-
 void attendi_tasto(bool attesa) {
   if (attesa) console_key_wait(kAvvisoTasto);
 }
 
 void concludi(Seguito seguito, bool attesa) {
-  std::fflush(stdout);
+  svuota_uscita();
   switch (seguito) {
     case Seguito::nessuno:
       break;
-    case Seguito::leggi_carattere:
-      std::getc(stdin);
+    case Seguito::leggi_carattere: {
+      // Whatever it gives, the run ends; a read that fails says why.
+      const int carattere = std::getc(stdin);
+      const int errore = errno;
+      if (carattere == EOF && std::ferror(stdin) != 0) scrivi_causa(stderr, kLetturaIngresso, errore);
       break;
+    }
     case Seguito::attesa_tasto:
       attendi_tasto(attesa);
       break;
@@ -151,10 +168,14 @@ constexpr std::string_view kAiuto =
     "testo dell'ultima pagina.\n"
     "\n"
     "Stato di uscita:\n"
-    "  0  ricerca completata, anche quando nessuna pagina contiene la parola\n"
-    "  1  un file mancante o illeggibile (il messaggio dice quale), un errore\n"
-    "     nello scrivere sito.txt, uno standard output non scrivibile, o la\n"
-    "     memoria esaurita (una riga sullo standard error dice a quale pagina)\n"
+    "  0  ricerca completata, anche quando nessuna pagina contiene la parola o\n"
+    "     lo standard input finisce prima di una parola\n"
+    "  1  un file mancante o illeggibile, un errore nello scrivere sito.txt,\n"
+    "     uno standard input illeggibile o uno standard output non scrivibile:\n"
+    "     una riga sullo standard error dice quale e per quale motivo, come\n"
+    "     \"motore_ricerca: sito.txt: permesso negato\"; oppure un file che non\n"
+    "     si apre per mancanza di descrittori, o la memoria esaurita: una riga\n"
+    "     sullo standard error dice quale file o a quale pagina\n"
     "  2  un'opzione sconosciuta (una riga sullo standard error); nessun file\n"
     "     viene letto o scritto\n"
     "\n"
@@ -228,9 +249,14 @@ void segnala(const MemoriaEsaurita& esaurita) {
   }
 }
 
-// A run whose texts did not all reach standard output (a closed pipe, a
-// full disk) has failed, whatever else went right.
-bool uscita_completa() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
+// The exit status of a run that would end with `stato`: a run whose texts
+// did not all reach standard output (a closed pipe, a full disk) has failed,
+// whatever else went right, and standard error says why.
+int stato_con_uscita(int stato) {
+  if (svuota_uscita()) return stato;
+  scrivi_causa(stderr, kScritturaRisultati, errore_uscita());
+  return 1;
+}
 
 // Writes the report of the failure that ended the run and does its
 // follow-up; returns the exit status.
@@ -239,18 +265,24 @@ int riferisci(std::exception_ptr errore, bool attesa) {
     std::rethrow_exception(errore);
   } catch (const Arresto& arresto) {
     if (arresto.canale == Canale::errori) {
-      std::fflush(stdout);
+      svuota_uscita();
       std::fwrite(arresto.messaggio.data(), 1, arresto.messaggio.size(), stderr);
     } else {
       scrivi(arresto.messaggio);
     }
+    // The reason after the text, before any wait: on a terminal the two
+    // are read together.
+    if (arresto.causa) {
+      svuota_uscita();
+      scrivi_causa(stderr, *arresto.causa);
+    }
     concludi(arresto.seguito, attesa);
   } catch (const MemoriaEsaurita& esaurita) {
-    std::fflush(stdout);
+    svuota_uscita();
     segnala(esaurita);
   } catch (const std::bad_alloc&) {
     // Outside the page loop and the query only the start allocates.
-    std::fflush(stdout);
+    svuota_uscita();
     segnala(MemoriaEsaurita(MemoriaEsaurita::kAvvio));
   }
   return 1;
@@ -268,7 +300,7 @@ int esegui(bool attesa) {
     opzioni.filiera.fine = [&progresso, attesa](std::exception_ptr errore) {
       progresso.cancella();
       const int stato = riferisci(errore, attesa);
-      termina_subito(uscita_completa() ? stato : 1);
+      termina_subito(stato_con_uscita(stato));
     };
     nomi = costruisci_indice(
         indice, opzioni, [&](std::int64_t pagina, std::int64_t pagine) { progresso.aggiorna(pagina, pagine); });
@@ -276,7 +308,7 @@ int esegui(bool attesa) {
   alla_pagina(MemoriaEsaurita::kRicerca, [&] { interroga(indice, nomi); });
   scrivi("\n");
   scrivi_riga(kAvvisoTasto);
-  std::fflush(stdout);
+  svuota_uscita();
   attendi_tasto(attesa);
   return 0;
 }
@@ -293,7 +325,7 @@ int main(int argc, char* argv[]) {
   }
   if (opzioni.testo) {
     scrivi(*opzioni.testo);
-    return uscita_completa() ? 0 : 1;
+    return stato_con_uscita(0);
   }
   int stato = 1;
   try {
@@ -303,5 +335,5 @@ int main(int argc, char* argv[]) {
   } catch (const std::bad_alloc&) {
     stato = riferisci(std::current_exception(), opzioni.attesa);
   }
-  return uscita_completa() ? stato : 1;
+  return stato_con_uscita(stato);
 }

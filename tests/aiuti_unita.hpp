@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,14 @@
 #include "libre.hpp"
 
 namespace aiuti {
+
+// The system's reason for a directory read as a file: POSIX opens it and
+// its read fails; the Windows runtime refuses to open it.
+#ifdef _WIN32
+inline constexpr int kErroreCartella = EACCES;
+#else
+inline constexpr int kErroreCartella = EISDIR;
+#endif
 
 // Every test of this fixture runs in a fresh directory of its own, which is
 // also the working directory, since some routines use fixed file names.

@@ -218,6 +218,22 @@ inline std::string descrittori_esauriti(const std::string& file) {
   return "Troppi file aperti: non posso aprire il file " + file + "\n";
 }
 
+// A failure's reason, on standard error: what failed (a file, or a
+// standard stream's work) and the system's reason.
+inline std::string causa(const std::string& oggetto, const std::string& ragione) {
+  return "motore_ricerca: " + oggetto + ": " + ragione + "\n";
+}
+inline const std::string kInesistente = "file o cartella inesistente";
+inline const std::string kDiscoPieno = "spazio esaurito sul dispositivo";
+inline const std::string kPipeChiusa = "pipe chiusa dall'altro capo";
+inline const std::string kLetturaIngresso = "lettura dello standard input";
+inline const std::string kScritturaRisultati = "scrittura dei risultati";
+// A directory where a file is read or written: POSIX says so (EISDIR); the
+// Windows runtime refuses to open it (EACCES).
+inline std::string ragione_cartella() {
+  return con_lanciatore() ? "permesso negato" : "si tratta di una cartella";
+}
+
 inline std::string riga(const std::string& pagina, const std::string& parola) {
   return "Nella pagina " + pagina + " abbiamo " + parola + "\n";
 }

@@ -206,11 +206,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasoConsole{"PaginaMancante",
                     {{"elenco.txt", "manca.txt\n"}, {"dizionario.txt", ""}},
                     {{"manca.txt\n", "x\r"}},
-                    "Non trovo il file manca.txt\nx\n"},
+                    "Non trovo il file manca.txt\n" + causa("manca.txt", kInesistente) + "x\n"},
         CasoConsole{"ElencoMancante",
                     {},
                     {{"non esiste\n", "x"}},
-                    "Il file contenente l'elenco dei file non esiste\n"},
+                    kElencoMancante + causa("elenco.txt", kInesistente)},
         // Standard output in a file: the console shows the word typed and the
         // notice, the file gets the very bytes the console would have.
         CasoConsole{"UscitaInUnFile",
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoConsole{"ElencoMancanteUscitaInUnFile",
                     {},
                     {{"Premi un tasto per uscire\n", "x"}},
-                    "Premi un tasto per uscire\n",
+                    causa("elenco.txt", kInesistente) + "Premi un tasto per uscire\n",
                     " > uscita.txt",
                     true,
                     kElencoMancante},

@@ -87,7 +87,8 @@ void non_misurato(const char* motivo) {
 // status and peak memory; returns the run for further checks.
 // `limite` in KiB, when given, replaces the bound for `byte` bytes.
 avvio_grezzo::Risultato esegui_e_controlla(const Cartella& cartella, std::size_t byte, const std::string& domanda,
-                                           const std::string& uscita, int stato, long limite = 0) {
+                                           const std::string& uscita, int stato, long limite = 0,
+                                           const std::string& errori = "") {
   limita_quarantena();
   avvio_grezzo::Risultato r = avvio_grezzo::esegui_su_file(cartella, domanda);
   if (programma::uscita_crlf()) r.uscita = senza_cr(r.uscita);
@@ -95,7 +96,7 @@ avvio_grezzo::Risultato esegui_e_controlla(const Cartella& cartella, std::size_t
   EXPECT_TRUE(r.uscita == uscita) << "output of " << r.uscita.size() << " bytes differs from the expected "
                                   << uscita.size() << " bytes; it begins "
                                   << testing::PrintToString(r.uscita.substr(0, 200));
-  EXPECT_EQ(r.errori, "");
+  EXPECT_EQ(r.errori, errori);
   // Through a launcher the figure would be the launcher's.
   if (programma::con_lanciatore()) return r;
   if (kPiccoDelSanificatore != nullptr) {
@@ -270,7 +271,11 @@ TEST(Estremi, NomiDiFileLunghi) {
   esegui_e_controlla(cartella, 2 * percorso.size(), "sole\n", completo(riga(percorso, "sole")), 0);
 
   cartella.scrivi("elenco.txt", percorso + "\n" + lunghissimo + "\n");
-  esegui_e_controlla(cartella, 3 * lunghissimo.size(), "x", "Non trovo il file " + lunghissimo + "\n", 1);
+  // POSIX says the name is too long; the Windows runtime under Wine finds
+  // no such file.
+  const std::string ragione = programma::con_lanciatore() ? kInesistente : "nome troppo lungo";
+  esegui_e_controlla(cartella, 3 * lunghissimo.size(), "x", "Non trovo il file " + lunghissimo + "\n", 1, 0,
+                     causa(lunghissimo, ragione));
 }
 
 TEST(Estremi, OgniByteInUnaParola) {

@@ -2,6 +2,7 @@
 // that is the open scratch file read empty, and a device in its place.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,7 @@ TEST_F(Scrittura, ADirectoryInItsPlaceCannotBeOpened) {
   fs::create_directory("sito.txt");
   FileScrittura sito;
   EXPECT_FALSE(sito.apri("sito.txt"));
+  EXPECT_EQ(sito.errore(), kErroreCartella);
   EXPECT_TRUE(fs::is_directory("sito.txt"));
 }
 
@@ -66,6 +68,7 @@ TEST_F(Scrittura, ANameWithANulByteIsNotOpened) {
   scrivi("sito.txt", "vecchio");
   FileScrittura sito;
   EXPECT_FALSE(sito.apri("sito.txt\0altro"s));
+  EXPECT_EQ(sito.errore(), ENOENT);
   EXPECT_EQ(contenuto("sito.txt"), "vecchio");
 }
 
@@ -153,6 +156,7 @@ TEST(ScritturaDispositivo, AFullDiskIsAFailedWrite) {
   FileScrittura sito;
   ASSERT_TRUE(sito.apri("/dev/full"));
   EXPECT_FALSE(sito.scrivi_e_chiudi(kEsempioPagina));
+  EXPECT_EQ(sito.errore(), ENOSPC);
 }
 
 }  // namespace

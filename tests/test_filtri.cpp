@@ -3,6 +3,7 @@
 // quadratic scans they replace, keys moving along with their words.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -139,6 +140,9 @@ TEST_F(FiltroDizionario, AMissingDictionaryStopsTheRunAndLeavesTheList) {
       ASSERT_TRUE(arresto);
       EXPECT_EQ(arresto->messaggio, "Non trovo il file dizionario.txt.\n");
       EXPECT_EQ(arresto->seguito, Seguito::leggi_carattere);
+      ASSERT_TRUE(arresto->causa);
+      EXPECT_EQ(arresto->causa->oggetto, "dizionario.txt");
+      EXPECT_EQ(arresto->causa->errore, nome == std::string("cartella") ? kErroreCartella : ENOENT);
       verifica_filtrata(prova, prova.num(), parole);
     }
   }

@@ -38,6 +38,7 @@ struct CasoPausa {
   int stato;                        // exit status
   bool legge_un_carattere;          // the failure reads one character before it ends
   std::optional<std::string> sito;  // the scratch file afterwards
+  std::string errori;               // standard error: the failure's reason
 };
 
 void PrintTo(const CasoPausa& caso, std::ostream* os) { *os << caso.nome; }
@@ -68,7 +69,7 @@ TEST_P(Pausa, FinisceComeDetto) {
   const Esito esito = processo.concludi();
   EXPECT_EQ(esito.uscita, caso.uscita);
   EXPECT_TRUE(esito.uscito && esito.stato == caso.stato) << descrivi(esito);
-  EXPECT_EQ(esito.errori, "");
+  EXPECT_EQ(esito.errori, caso.errori);
   EXPECT_EQ(cartella.leggi("sito.txt"), caso.sito);
 }
 
@@ -83,17 +84,19 @@ INSTANTIATE_TEST_SUITE_P(
                     c.rimuovi("dizionario.txt");
                     c.crea_cartella("dizionario.txt");
                   },
-                  kDizionarioMancante, 1, true, "il mare "},
+                  kDizionarioMancante, 1, true, "il mare ", causa("dizionario.txt", ragione_cartella())},
         // Page 3 vanishes before its turn.
         CasoPausa{"pagina_successiva_rimossa", [](const Cartella& c) { c.rimuovi("c.txt"); },
-                  "Non trovo il file c.txt\n", 1, true, ""},
+                  "Non trovo il file c.txt\n", 1, true, "", causa("c.txt", kInesistente)},
         // The page count is taken anew before every page: a page list gone
-        // is counted as 0 pages after its message, so the build ends after
-        // page 2 and the query follows; the report names page 2 as indexed.
+        // is counted as 0 pages after its message and its reason, so the
+        // build ends after page 2 and the query follows; the report names
+        // page 2 as indexed.
         CasoPausa{"elenco_rimosso", [](const Cartella& c) { c.rimuovi("elenco.txt"); },
-                  kElencoIlleggibile + kPrompt + riga("b.txt", "mare") + kChiusura, 0, false, "il mare "},
+                  kElencoIlleggibile + kPrompt + riga("b.txt", "mare") + kChiusura, 0, false, "il mare ",
+                  causa("elenco.txt", kInesistente)},
         CasoPausa{"elenco_accorciato", [](const Cartella& c) { c.scrivi("elenco.txt", "a.txt b.txt\n"); },
-                  kPrompt + riga("b.txt", "mare") + kChiusura, 0, false, "il mare "},
+                  kPrompt + riga("b.txt", "mare") + kChiusura, 0, false, "il mare ", ""},
         // The scratch file, already open for page 2, is replaced by a
         // directory: its text cannot be made to hold exactly page 2.
         CasoPausa{"sito_diventa_cartella",
@@ -101,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                     c.rimuovi("sito.txt");
                     c.crea_cartella("sito.txt");
                   },
-                  kErroreChiusura, 1, false, std::nullopt}),
+                  kErroreChiusura, 1, false, std::nullopt, causa("sito.txt", ragione_cartella())}),
     PerNome());
 
 // ---------------------------------------------------------------------------
@@ -185,14 +188,16 @@ struct CasoUscita {
   programma::File file;
   std::string ingresso;
   Uscita uscita;
+  std::string errori;  // standard error: the failure's reasons, the output's last
 };
 
 void PrintTo(const CasoUscita& caso, std::ostream* os) { *os << caso.nome; }
 
 class UscitaGuasta : public testing::TestWithParam<CasoUscita> {};
 
-// Output that cannot be written makes the run a failure, status 1, and is
-// never a signal: the program does not die of a write to a closed pipe.
+// Output that cannot be written makes the run a failure, status 1, with its
+// reason on standard error, and is never a signal: the program does not die
+// of a write to a closed pipe.
 TEST_P(UscitaGuasta, StatoUnoSenzaSegnale) {
   if (programma::con_lanciatore()) GTEST_SKIP() << "through a launcher the streams belong to the launcher's process";
   const CasoUscita& caso = GetParam();
@@ -214,60 +219,95 @@ TEST_P(UscitaGuasta, StatoUnoSenzaSegnale) {
   close(uscita);
   close(errori);
   EXPECT_TRUE(fine.uscito && fine.stato == 1) << avvio_grezzo::descrivi(fine);
-  EXPECT_EQ(flussi.leggi("errori"), "");
+  EXPECT_EQ(flussi.leggi("errori"), caso.errori);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Guasti, UscitaGuasta,
-    testing::Values(CasoUscita{"ricerca_pipe_chiusa", kUnaPagina, "sole\n", Uscita::pipe_chiusa},
-                    CasoUscita{"ricerca_disco_pieno", kUnaPagina, "sole\n", Uscita::disco_pieno},
-                    CasoUscita{"fine_ingresso_pipe_chiusa", kUnaPagina, "", Uscita::pipe_chiusa},
-                    CasoUscita{
-                        "pagina_mancante_pipe_chiusa", {{"elenco.txt", "manca.txt\n"}}, "x", Uscita::pipe_chiusa},
-                    CasoUscita{"elenco_mancante_disco_pieno", {}, "", Uscita::disco_pieno}),
+    testing::Values(CasoUscita{"ricerca_pipe_chiusa", kUnaPagina, "sole\n", Uscita::pipe_chiusa,
+                               causa(kScritturaRisultati, kPipeChiusa)},
+                    CasoUscita{"ricerca_disco_pieno", kUnaPagina, "sole\n", Uscita::disco_pieno,
+                               causa(kScritturaRisultati, kDiscoPieno)},
+                    CasoUscita{"fine_ingresso_pipe_chiusa", kUnaPagina, "", Uscita::pipe_chiusa,
+                               causa(kScritturaRisultati, kPipeChiusa)},
+                    CasoUscita{"pagina_mancante_pipe_chiusa", {{"elenco.txt", "manca.txt\n"}}, "x",
+                               Uscita::pipe_chiusa,
+                               causa("manca.txt", kInesistente) + causa(kScritturaRisultati, kPipeChiusa)},
+                    CasoUscita{"elenco_mancante_disco_pieno", {}, "", Uscita::disco_pieno,
+                               causa("elenco.txt", kInesistente) + causa(kScritturaRisultati, kDiscoPieno)}),
     PerNome());
 
-// Standard input that fails to read (a directory) is no word: at the prompt
-// nothing is searched, at a failure's one-character read the run goes on.
+// Standard input that fails to be read (a directory, a closed descriptor)
+// is no end of input: at the prompt the run ends as it would after the
+// end of input, with the closing text, but with its reason and status 1;
+// at a failure's one-character read the run ends as it would, with both
+// reasons.
+enum class Ingresso { cartella, chiuso };
+
 struct CasoIngresso {
   const char* nome;
   programma::File file;
+  Ingresso ingresso;
   std::string uscita;
   int stato;
+  std::string errori;
 };
 
 void PrintTo(const CasoIngresso& caso, std::ostream* os) { *os << caso.nome; }
 
 class IngressoGuasto : public testing::TestWithParam<CasoIngresso> {};
 
-TEST_P(IngressoGuasto, NessunaParola) {
+TEST_P(IngressoGuasto, NonEFineDellIngresso) {
   if (programma::con_lanciatore()) GTEST_SKIP() << "through a launcher the streams belong to the launcher's process";
   const CasoIngresso& caso = GetParam();
   Cartella cartella(caso.file);
-  const Cartella flussi({{"uscita", ""}, {"errori", ""}});
-  flussi.crea_cartella("ingresso");
-  const int ingresso = open((flussi / "ingresso").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int uscita = open((flussi / "uscita").c_str(), O_WRONLY | O_CLOEXEC);
-  const int errori = open((flussi / "errori").c_str(), O_WRONLY | O_CLOEXEC);
-  const avvio_grezzo::Fine fine = avvio_grezzo::esegui(cartella, {ingresso, uscita, errori}, 20000ms);
-  close(ingresso);
-  close(uscita);
-  close(errori);
-  EXPECT_EQ(flussi.leggi("uscita"), caso.uscita);
-  EXPECT_EQ(flussi.leggi("errori"), "");
-  EXPECT_TRUE(fine.uscito && fine.stato == caso.stato) << avvio_grezzo::descrivi(fine);
+  if (caso.ingresso == Ingresso::cartella) {
+    const Cartella flussi({{"uscita", ""}, {"errori", ""}});
+    flussi.crea_cartella("ingresso");
+    const int ingresso = open((flussi / "ingresso").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int uscita = open((flussi / "uscita").c_str(), O_WRONLY | O_CLOEXEC);
+    const int errori = open((flussi / "errori").c_str(), O_WRONLY | O_CLOEXEC);
+    const avvio_grezzo::Fine fine = avvio_grezzo::esegui(cartella, {ingresso, uscita, errori}, 20000ms);
+    close(ingresso);
+    close(uscita);
+    close(errori);
+    EXPECT_EQ(flussi.leggi("uscita"), caso.uscita);
+    EXPECT_EQ(flussi.leggi("errori"), caso.errori);
+    EXPECT_TRUE(fine.uscito && fine.stato == caso.stato) << avvio_grezzo::descrivi(fine);
+    return;
+  }
+  // Descriptor 0 closed before the program starts. The program without
+  // sanitizers, whose runtime would take descriptor 0 for a file of its own.
+  programma::Avvio avvio;
+  avvio.comando = {"sh", "-c", "exec \"$0\" <&-", MOTORE_PROGRAMMA_NUDO};
+  Processo processo(cartella, std::move(avvio));
+  const Esito esito = processo.concludi();
+  EXPECT_EQ(esito.uscita, caso.uscita);
+  EXPECT_EQ(esito.errori, caso.errori);
+  EXPECT_TRUE(esito.uscito && esito.stato == caso.stato) << descrivi(esito);
 }
 
-INSTANTIATE_TEST_SUITE_P(Guasti, IngressoGuasto,
-                         testing::Values(CasoIngresso{"al_prompt", kUnaPagina, kPrompt + kChiusura, 0},
-                                         CasoIngresso{"dopo_pagina_mancante",
-                                                      {{"elenco.txt", "manca.txt\n"}, {"dizionario.txt", ""}},
-                                                      "Non trovo il file manca.txt\n",
-                                                      1},
-                                         CasoIngresso{"dopo_dizionario_mancante",
-                                                      {{"elenco.txt", "a.txt\n"}, {"a.txt", "sole\n"}},
-                                                      kDizionarioMancante,
-                                                      1}),
-                         PerNome());
+const programma::File kPaginaMancante = {{"elenco.txt", "manca.txt\n"}, {"dizionario.txt", ""}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Guasti, IngressoGuasto,
+    testing::Values(
+        CasoIngresso{"cartella_al_prompt", kUnaPagina, Ingresso::cartella, kPrompt + kChiusura, 1,
+                     causa(kLetturaIngresso, "si tratta di una cartella")},
+        CasoIngresso{"chiuso_al_prompt", kUnaPagina, Ingresso::chiuso, kPrompt + kChiusura, 1,
+                     causa(kLetturaIngresso, "descrittore chiuso o non valido")},
+        CasoIngresso{"cartella_dopo_pagina_mancante", kPaginaMancante, Ingresso::cartella,
+                     "Non trovo il file manca.txt\n", 1,
+                     causa("manca.txt", kInesistente) + causa(kLetturaIngresso, "si tratta di una cartella")},
+        CasoIngresso{"chiuso_dopo_pagina_mancante", kPaginaMancante, Ingresso::chiuso,
+                     "Non trovo il file manca.txt\n", 1,
+                     causa("manca.txt", kInesistente) + causa(kLetturaIngresso, "descrittore chiuso o non valido")},
+        CasoIngresso{"cartella_dopo_dizionario_mancante",
+                     {{"elenco.txt", "a.txt\n"}, {"a.txt", "sole\n"}},
+                     Ingresso::cartella,
+                     kDizionarioMancante,
+                     1,
+                     causa("dizionario.txt", kInesistente) + causa(kLetturaIngresso, "si tratta di una cartella")}),
+    PerNome());
 
 }  // namespace

@@ -5,6 +5,7 @@
 // read them, tells of every page, and stops on a failure with its message.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -164,17 +165,18 @@ TEST_F(Indicizzazione, AFailureStopsTheBuildWithItsMessage) {
     std::vector<std::pair<std::string, std::string>> file;
     std::string messaggio;
     Seguito seguito;
-    std::string sito;  // the scratch file afterwards
+    std::string sito;     // the scratch file afterwards
+    std::string oggetto;  // the file the reason names: each is missing
   };
   const Caso casi[] = {
       {"no page list", {{"a.txt", "alfa"}, {kSito, "vecchio"}}, "Il file contenente l'elenco dei file non esiste\n",
-       Seguito::attesa_tasto, "vecchio"},
+       Seguito::attesa_tasto, "vecchio", kElenco},
       {"a missing page after others",
        {{kElenco, "a.txt b.txt manca.txt c.txt"}, {kDizionario, ""}, {"a.txt", "alfa"}, {"b.txt", "beta"},
         {"c.txt", "gamma"}},
-       "Non trovo il file manca.txt\n", Seguito::leggi_carattere, ""},
+       "Non trovo il file manca.txt\n", Seguito::leggi_carattere, "", "manca.txt"},
       {"no dictionary", {{kElenco, "a.txt"}, {"a.txt", "alfa beta"}}, "Non trovo il file dizionario.txt.\n",
-       Seguito::leggi_carattere, "alfa beta "},
+       Seguito::leggi_carattere, "alfa beta ", kDizionario},
   };
   for (const Caso& caso : casi) {
     SCOPED_TRACE(caso.nome);
@@ -188,6 +190,9 @@ TEST_F(Indicizzazione, AFailureStopsTheBuildWithItsMessage) {
     ASSERT_TRUE(arresto);
     EXPECT_EQ(arresto->messaggio, caso.messaggio);
     EXPECT_EQ(arresto->seguito, caso.seguito);
+    ASSERT_TRUE(arresto->causa);
+    EXPECT_EQ(arresto->causa->oggetto, caso.oggetto);
+    EXPECT_EQ(arresto->causa->errore, ENOENT);
     EXPECT_EQ(contenuto(kSito), caso.sito);
   }
 }

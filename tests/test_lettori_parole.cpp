@@ -4,6 +4,7 @@
 // the query word.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "aiuti_unita.hpp"
+#include "causa.hpp"
 #include "libre.hpp"
 #include "spazio_allineato.hpp"
 #include "spazio_riusato.hpp"
@@ -82,19 +84,35 @@ TEST_F(FileDiParole, CountsListsAndFindsWordsByPosition) {
   }
 }
 
+// The count says so on standard output, and gives the system's reason on
+// standard error; the file readers leave it in errno.
 TEST_F(FileDiParole, AFileThatCannotBeReadHasNoWords) {
   fs::create_directory("cartella");
   // Cut at its NUL byte, the last name would name a file that is there.
   scrivi("presente.txt", "uno due");
-  for (const std::string& nome : {"assente.txt"s, "cartella"s, "presente.txt\0altro"s}) {
-    SCOPED_TRACE(testing::PrintToString(nome));
+  const struct {
+    std::string nome;
+    int errore;
+    std::string riga;  // on standard error
+  } casi[] = {
+      {"assente.txt", ENOENT, "motore_ricerca: assente.txt: file o cartella inesistente\n"},
+      // The Windows runtime does not open a directory as a file.
+      {"cartella", kErroreCartella, "motore_ricerca: cartella: "s + ragione(kErroreCartella) + "\n"},
+      {"presente.txt\0altro"s, ENOENT, "motore_ricerca: presente.txt?altro: file o cartella inesistente\n"},
+  };
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(testing::PrintToString(caso.nome));
     testing::internal::CaptureStdout();
-    const std::int64_t conteggio = n_parole(nome);
+    testing::internal::CaptureStderr();
+    const std::int64_t conteggio = n_parole(caso.nome);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Non esiste il file\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), caso.riga);
     EXPECT_EQ(conteggio, 0);
-    EXPECT_EQ(testo_riga(nome, 1), std::nullopt);
-    EXPECT_EQ(parole_file(nome), std::nullopt);
-    EXPECT_EQ(leggi_file(nome), std::nullopt);
+    EXPECT_EQ(testo_riga(caso.nome, 1), std::nullopt);
+    EXPECT_EQ(parole_file(caso.nome), std::nullopt);
+    errno = 0;
+    EXPECT_EQ(leggi_file(caso.nome), std::nullopt);
+    EXPECT_EQ(errno, caso.errore);
   }
 }
 
@@ -230,9 +248,11 @@ TEST_F(Lettore, AReadErrorIsNotTheEndOfTheFile) {
   if (!file) GTEST_SKIP() << "a directory cannot be opened as a file on this system";
   LettoreParole lettore(file.get());
   EXPECT_FALSE(lettore.leggibile());
+  EXPECT_EQ(lettore.errore_lettura(), EISDIR);
   std::string parola = "prima";
   EXPECT_EQ(lettore.leggi(parola), LettoreParole::Esito::errore);
   EXPECT_EQ(parola, "prima");
+  EXPECT_EQ(lettore.errore_lettura(), EISDIR);
 }
 
 

@@ -3,6 +3,7 @@
 // standard error is never a terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -23,12 +24,12 @@ using programma::File;
 using programma::PerNome;
 using programma::Processo;
 
-// Every run ends by exit with `stato`; standard error stays empty, since no
-// run here has a terminal for a progress line (and a sanitizer report would
-// show there).
-void termina_con(const Esito& esito, int stato) {
+// Every run ends by exit with `stato`; standard error holds `errori`, a
+// failure's reason, and nothing else, since no run here has a terminal for a
+// progress line (and a sanitizer report would show there).
+void termina_con(const Esito& esito, int stato, const std::string& errori = "") {
   EXPECT_TRUE(esito.uscito && esito.stato == stato) << descrivi(esito) << ", expected exit " << stato;
-  EXPECT_EQ(esito.errori, "");
+  EXPECT_EQ(esito.errori, errori);
 }
 
 // ---------------------------------------------------------------------------
@@ -205,7 +206,7 @@ TEST(Fallimenti, ElencoMancante) {
   Processo processo(cartella, programma::interattivo("parola\n"));
   const Esito esito = processo.concludi();
   EXPECT_EQ(esito.uscita, kElencoMancante);
-  termina_con(esito, 1);
+  termina_con(esito, 1, causa("elenco.txt", kInesistente));
   EXPECT_EQ(cartella.leggi("sito.txt"), "vecchio");
   EXPECT_FALSE(cartella.esiste("dizionario.txt"));
 }
@@ -216,6 +217,7 @@ struct CasoLettura {
   File file;
   std::string messaggio;
   std::optional<std::string> sito;  // the scratch file afterwards
+  std::string errori;               // the reason on standard error
 };
 
 void PrintTo(const CasoLettura& caso, std::ostream* os) { *os << caso.nome; }
@@ -231,7 +233,7 @@ TEST_P(FallimentoConLettura, MessaggioELetturaDiUnCarattere) {
   processo.invia("x");
   const Esito esito = processo.concludi();
   EXPECT_EQ(esito.uscita, GetParam().messaggio);
-  termina_con(esito, 1);
+  termina_con(esito, 1, GetParam().errori);
   EXPECT_EQ(cartella.leggi("sito.txt"), GetParam().sito);
 }
 
@@ -239,14 +241,14 @@ TEST_P(FallimentoConLettura, FineDellIngressoProsegueSubito) {
   Cartella cartella(GetParam().file);
   const Esito esito = esegui(cartella, "");
   EXPECT_EQ(esito.uscita, GetParam().messaggio);
-  termina_con(esito, 1);
+  termina_con(esito, 1, GetParam().errori);
 }
 
 TEST_P(FallimentoConLettura, IlRestoDellIngressoNonConta) {
   Cartella cartella(GetParam().file);
   const Esito esito = esegui(cartella, "casa\naltro\n");
   EXPECT_EQ(esito.uscita, GetParam().messaggio);
-  termina_con(esito, 1);
+  termina_con(esito, 1, GetParam().errori);
 }
 
 const std::string kNomeLungo = std::string(150, 'd') + "/" + std::string(145, 'n') + ".txt";
@@ -257,28 +259,34 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLettura{"pagina_mancante",
                     {{"elenco.txt", "manca.txt\n"}, {"dizionario.txt", ""}},
                     "Non trovo il file manca.txt\n",
-                    ""},
+                    "",
+                    causa("manca.txt", kInesistente)},
         CasoLettura{"seconda_pagina_mancante",
                     {{"elenco.txt", "a.txt manca.txt b.txt\n"}, {"dizionario.txt", ""}, {"a.txt", "sole\n"},
                      {"b.txt", "luna\n"}},
                     "Non trovo il file manca.txt\n",
-                    ""},
+                    "",
+                    causa("manca.txt", kInesistente)},
         CasoLettura{"pagina_in_sottocartella_mancante",
                     {{"elenco.txt", "sotto/manca.txt\n"}, {"dizionario.txt", ""}},
                     "Non trovo il file sotto/manca.txt\n",
-                    ""},
+                    "",
+                    causa("sotto/manca.txt", kInesistente)},
         CasoLettura{"pagina_dal_nome_lungo_mancante",
                     {{"elenco.txt", kNomeLungo + "\n"}, {"dizionario.txt", ""}},
                     "Non trovo il file " + kNomeLungo + "\n",
-                    ""},
+                    "",
+                    causa(kNomeLungo, kInesistente)},
         CasoLettura{"dizionario_mancante",
                     {{"elenco.txt", "a.txt\n"}, {"a.txt", "Ciao, mondo!\n"}},
                     kDizionarioMancante,
-                    "Ciao, mondo! "},
+                    "Ciao, mondo! ",
+                    causa("dizionario.txt", kInesistente)},
         CasoLettura{"dizionario_mancante_pagina_vuota",
                     {{"elenco.txt", "a.txt\n"}, {"a.txt", "\n"}},
                     kDizionarioMancante,
-                    ""}),
+                    "",
+                    causa("dizionario.txt", kInesistente)}),
     PerNome());
 
 // The scratch file cannot be opened or written: message, no wait, no read.
@@ -286,6 +294,7 @@ struct CasoSito {
   const char* nome;
   void (*prepara)(const Cartella&);
   std::string messaggio;
+  std::string errori;  // the reason on standard error
 };
 
 void PrintTo(const CasoSito& caso, std::ostream* os) { *os << caso.nome; }
@@ -299,18 +308,40 @@ TEST_P(FallimentoSito, MessaggioSenzaAttesa) {
   Processo processo(cartella, programma::interattivo("sole\n"));
   const Esito esito = processo.concludi();
   EXPECT_EQ(esito.uscita, GetParam().messaggio);
-  termina_con(esito, 1);
+  termina_con(esito, 1, GetParam().errori);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fallimenti, FallimentoSito,
-    testing::Values(CasoSito{"sito_cartella", [](const Cartella& c) { c.crea_cartella("sito.txt"); }, kErroreApertura},
+    testing::Values(CasoSito{"sito_cartella", [](const Cartella& c) { c.crea_cartella("sito.txt"); }, kErroreApertura,
+                             causa("sito.txt", ragione_cartella())},
                     CasoSito{"sito_verso_cartella_mancante",
                              [](const Cartella& c) { c.collega("sito.txt", c / "manca" / "sito.txt"); },
-                             kErroreApertura},
+                             kErroreApertura, causa("sito.txt", kInesistente)},
                     CasoSito{"sito_disco_pieno", [](const Cartella& c) { c.collega("sito.txt", "/dev/full"); },
-                             kErroreChiusura}),
+                             kErroreChiusura, causa("sito.txt", kDiscoPieno)}),
     PerNome());
+
+// A folder that may not be written, as the installed examples are for a
+// user: sito.txt cannot be created there. The run ends with today's text
+// and the reason naming sito.txt. Root writes anywhere, so as root the
+// program runs as the user nobody.
+TEST(Fallimenti, CartellaInSolaLettura) {
+  if (programma::con_lanciatore()) GTEST_SKIP() << "the program runs as another user on its own process";
+  const bool radice = geteuid() == 0;
+  if (radice && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "as root it needs setpriv to run as nobody";
+  Cartella cartella({{"elenco.txt", "a.txt\n"}, {"dizionario.txt", ""}, {"a.txt", "sole\n"}});
+  ASSERT_EQ(chmod(cartella.percorso().c_str(), 0555), 0);
+  programma::Avvio avvio = programma::interattivo("sole\n");
+  if (radice) avvio.comando = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  for (const std::string& parola : programma::comando()) avvio.comando.push_back(parola);
+  Processo processo(cartella, std::move(avvio));
+  const Esito esito = processo.concludi();
+  chmod(cartella.percorso().c_str(), 0755);
+  EXPECT_EQ(esito.uscita, kErroreApertura);
+  termina_con(esito, 1, causa("sito.txt", "permesso negato"));
+  EXPECT_FALSE(cartella.esiste("sito.txt"));
+}
 
 // Opens the named pipe `nome` for writing once the program has opened it
 // for reading (so it is paused there), or gives -1 after `limite`.
@@ -344,7 +375,7 @@ TEST(Fallimenti, DizionarioRimossoPrimaDiUnaPaginaSuccessiva) {
   processo.invia("x");
   const Esito esito = processo.concludi();
   EXPECT_EQ(esito.uscita, kDizionarioMancante);
-  termina_con(esito, 1);
+  termina_con(esito, 1, causa("dizionario.txt", kInesistente));
   EXPECT_EQ(cartella.leggi("sito.txt"), "il mare ");
 }
 
@@ -355,7 +386,7 @@ TEST(Fallimenti, CartellaComePagina) {
   cartella.crea_cartella("sotto");
   const Esito esito = esegui(cartella, "x");
   EXPECT_EQ(esito.uscita, "Non trovo il file sotto\n");
-  termina_con(esito, 1);
+  termina_con(esito, 1, causa("sotto", ragione_cartella()));
   EXPECT_EQ(cartella.leggi("sito.txt"), "");
 }
 
@@ -365,7 +396,7 @@ TEST(Fallimenti, CartellaComeElenco) {
   Processo processo(cartella, programma::interattivo("x\n"));
   const Esito esito = processo.concludi();
   EXPECT_EQ(esito.uscita, kElencoMancante);
-  termina_con(esito, 1);
+  termina_con(esito, 1, causa("elenco.txt", ragione_cartella()));
   EXPECT_FALSE(cartella.esiste("sito.txt"));
 }
 
@@ -374,7 +405,7 @@ TEST(Fallimenti, CartellaComeDizionario) {
   cartella.crea_cartella("dizionario.txt");
   const Esito esito = esegui(cartella, "x");
   EXPECT_EQ(esito.uscita, kDizionarioMancante);
-  termina_con(esito, 1);
+  termina_con(esito, 1, causa("dizionario.txt", ragione_cartella()));
 }
 
 // ---------------------------------------------------------------------------
@@ -598,7 +629,8 @@ TEST(Byte, NulNelNomeDellaPagina) {
   Cartella cartella({{"elenco.txt", "a\0b.txt\n"s}, {"dizionario.txt", ""}, {"a", "sole\n"}});
   const Esito esito = esegui(cartella, "x");
   EXPECT_EQ(esito.uscita, "Non trovo il file a\0b.txt\n"s);
-  termina_con(esito, 1);
+  // On standard error the NUL byte shows as '?', as every control byte.
+  termina_con(esito, 1, causa("a?b.txt", kInesistente));
 }
 
 TEST(Byte, CtrlZNellaRicerca) {

@@ -1,10 +1,22 @@
-# Checks every manual page of PAGINE (a list of paths) with groff and all of
-# its warnings on, as a man page reader renders it: any warning or error
-# fails the test. GROFF is groff's path; where it was not found the test says
-# so and is skipped. LAVORO is a folder of the test's own.
+# Checks every manual page of PAGINE (a list of paths): its title line names
+# the project's version, VERSIONE, as `-V` and the packages do; and groff,
+# with all of its warnings on, renders it as a man page reader does without
+# any warning or error. GROFF is groff's path; where it was not found the
+# rendering is not checked, and the test says so and is skipped. LAVORO is a
+# folder of the test's own.
 #
-# A page known to be wrong is checked first: a groff that gave no warning
+# A page known to be wrong is rendered first: a groff that gave no warning
 # for it would make the check prove nothing.
+foreach(pagina IN LISTS PAGINE)
+  file(STRINGS ${pagina} titolo REGEX "^\\.TH " LIMIT_COUNT 1)
+  if(NOT titolo MATCHES "\"motore_ricerca ([^\"]*)\"")
+    message(FATAL_ERROR "${pagina}: no \"motore_ricerca <version>\" in its title line '${titolo}'")
+  endif()
+  if(NOT CMAKE_MATCH_1 STREQUAL VERSIONE)
+    message(FATAL_ERROR "${pagina}: version ${CMAKE_MATCH_1} in its title line, the project's is ${VERSIONE}")
+  endif()
+endforeach()
+
 if(NOT GROFF)
   message("groff not found: the manual pages are not checked")
   return()
