@@ -4,15 +4,17 @@
 
 #include <string_view>
 
+#include "codifica.hpp"
+
 // Makes the standard streams carry their bytes as they are, as every file
 // is read and written: no byte ends the input early, and a line break
 // written, on standard output or error, is one line feed (Windows' text
 // mode would end the input at a 0x1A byte and write CR LF). A console shows
 // a line feed as a line break. Where the console itself has a character set
 // of its own (Windows' code pages), a standard stream that is the console
-// reads and shows the pages' one, Windows-1252, until the process ends; the
+// reads and shows the pages' one, `codifica`, until the process ends; the
 // console is then as it was. Called once, before the first read or write.
-void prepara_flussi_standard();
+void prepara_flussi_standard(Codifica codifica);
 
 // Waits for one key press on the console, not on standard input, and shows
 // nothing for it. Text still unread on standard input does not end the wait.

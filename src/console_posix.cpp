@@ -95,7 +95,7 @@ void attendi_tasto(int terminale, std::string_view avviso) {
 }  // namespace
 
 // POSIX streams carry bytes as they are: nothing to change.
-void prepara_flussi_standard() {}
+void prepara_flussi_standard(Codifica) {}
 
 void console_key_wait(std::string_view avviso) {
   const int terminale = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

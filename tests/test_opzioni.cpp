@@ -23,7 +23,9 @@ using programma::Esito;
 using programma::Processo;
 
 const std::string kVersione = std::string("motore_ricerca ") + MOTORE_VERSIONE_ATTESA + "\n";
-const std::string kUso = "motore_ricerca [--senza-attesa] [-h | --help | -V | --version]";
+const std::string kUso =
+    "motore_ricerca [--senza-attesa] [--utf8] [-i | --ignora-maiuscole] [-p PAROLA | --parola PAROLA] "
+    "[-h | --help | -V | --version]";
 
 // Standard input stays open: a program that read it would run into the time
 // limit instead of ending.
