@@ -7,12 +7,16 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.hpp"
 
@@ -116,6 +120,27 @@ void prepara_flussi_standard(Codifica codifica) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   adotta_code_page(codifica == Codifica::utf8 ? kUtf8 : kWindows1252);
+}
+
+std::vector<std::string> argomenti_utf8(int argc, char* argv[]) {
+  std::vector<std::string> argomenti(argv + std::min(argc, 1), argv + argc);
+  int n = 0;
+  LPWSTR* larghi = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (larghi == nullptr) return argomenti;
+  // The runtime and the shell split a command line alike but in odd cases:
+  // the arguments as they came unless the counts agree.
+  if (n == argc) {
+    for (int i = 1; i < n; ++i) {
+      const int byte = WideCharToMultiByte(CP_UTF8, 0, larghi[i], -1, nullptr, 0, nullptr, nullptr);
+      if (byte <= 0) continue;
+      std::string argomento(static_cast<std::size_t>(byte), '\0');
+      WideCharToMultiByte(CP_UTF8, 0, larghi[i], -1, argomento.data(), byte, nullptr, nullptr);
+      argomento.pop_back();  // the terminating NUL
+      argomenti[static_cast<std::size_t>(i - 1)] = std::move(argomento);
+    }
+  }
+  LocalFree(larghi);
+  return argomenti;
 }
 
 void console_key_wait(std::string_view avviso) {

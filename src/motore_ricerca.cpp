@@ -16,6 +16,7 @@
 // and an unknown option or a -p without its word ends the run with status 2
 // and one line on standard error, touching no file either. Every other
 // argument is ignored.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -231,12 +232,12 @@ struct Opzioni {
 // it holds. The first of --help and --version decides the text; an unknown
 // option anywhere makes the command line wrong, whatever else it holds, as
 // with the usual tools.
-Opzioni leggi_opzioni(int argc, char* argv[]) {
+Opzioni leggi_opzioni(const std::vector<std::string_view>& argomenti) {
   Opzioni opzioni;
   const auto sbagliata = [&] { return opzioni.sconosciuta || opzioni.senza_parola; };
   constexpr std::string_view kParolaUguale = "--parola=";
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argomento = argv[i];
+  for (std::size_t i = 0; i < argomenti.size(); ++i) {
+    const std::string_view argomento = argomenti[i];
     if (argomento == "--") break;
     if (argomento.size() < 2 || argomento.front() != '-') continue;
     if (argomento == "-h" || argomento == "--help") {
@@ -250,8 +251,8 @@ Opzioni leggi_opzioni(int argc, char* argv[]) {
     } else if (argomento == "-i" || argomento == "--ignora-maiuscole") {
       opzioni.corsa.ignora_maiuscole = true;
     } else if (argomento == "-p" || argomento == "--parola") {
-      if (i + 1 < argc) {
-        opzioni.corsa.parola = argv[++i];
+      if (i + 1 < argomenti.size()) {
+        opzioni.corsa.parola = argomenti[++i];
       } else if (!sbagliata()) {
         opzioni.senza_parola = argomento;
       }
@@ -361,7 +362,16 @@ int esegui(const Corsa& corsa) {
 
 int main(int argc, char* argv[]) {
   // Read first, with no output: the console's character set follows --utf8.
-  const Opzioni opzioni = leggi_opzioni(argc, argv);
+  std::vector<std::string_view> argomenti(argv + std::min(argc, 1), argv + argc);
+  Opzioni opzioni = leggi_opzioni(argomenti);
+  // A UTF-8 folder wants the word in UTF-8: the same command line, read
+  // again as such.
+  const std::vector<std::string> in_utf8 =
+      opzioni.corsa.codifica == Codifica::utf8 ? argomenti_utf8(argc, argv) : std::vector<std::string>{};
+  if (!in_utf8.empty()) {
+    argomenti.assign(in_utf8.begin(), in_utf8.end());
+    opzioni = leggi_opzioni(argomenti);
+  }
   prepara_flussi_standard(opzioni.corsa.codifica);
   ignore_broken_pipe();
   if (opzioni.sconosciuta) {
