@@ -131,10 +131,10 @@ std::vector<std::string> argomenti_utf8(int argc, char* argv[]) {
   // the arguments as they came unless the counts agree.
   if (n == argc) {
     for (int i = 1; i < n; ++i) {
-      const int byte = WideCharToMultiByte(CP_UTF8, 0, larghi[i], -1, nullptr, 0, nullptr, nullptr);
-      if (byte <= 0) continue;
-      std::string argomento(static_cast<std::size_t>(byte), '\0');
-      WideCharToMultiByte(CP_UTF8, 0, larghi[i], -1, argomento.data(), byte, nullptr, nullptr);
+      const int lunghezza = WideCharToMultiByte(CP_UTF8, 0, larghi[i], -1, nullptr, 0, nullptr, nullptr);
+      if (lunghezza <= 0) continue;
+      std::string argomento(static_cast<std::size_t>(lunghezza), '\0');
+      WideCharToMultiByte(CP_UTF8, 0, larghi[i], -1, argomento.data(), lunghezza, nullptr, nullptr);
       argomento.pop_back();  // the terminating NUL
       argomenti[static_cast<std::size_t>(i - 1)] = std::move(argomento);
     }
