@@ -120,6 +120,13 @@ void prepara_flussi_standard(Codifica codifica) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   adotta_code_page(codifica == Codifica::utf8 ? kUtf8 : kWindows1252);
+  // The runtime writes to a console a byte at a time, and a console in
+  // UTF-8 then shows each byte of a character apart, as a replacement mark:
+  // whole texts go out at once instead (the program flushes standard output
+  // before it reads or waits).
+  if (codifica == Codifica::utf8 && e_console(GetStdHandle(STD_OUTPUT_HANDLE))) {
+    std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 16);
+  }
 }
 
 std::vector<std::string> argomenti_utf8(int argc, char* argv[]) {

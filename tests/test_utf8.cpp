@@ -4,6 +4,7 @@
 // kind of pages in Windows-1252.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,35 @@ struct CasoRicerca {
 
 class PagineUtf8 : public testing::TestWithParam<CasoRicerca> {};
 
+// Whether `testo` is ASCII, or valid UTF-8 (two- and three-byte sequences
+// are all these tests use).
+bool ascii(const std::string& testo) {
+  return std::all_of(testo.begin(), testo.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool utf8_valido(const std::string& testo) {
+  for (std::size_t i = 0; i < testo.size(); ++i) {
+    const auto c = static_cast<unsigned char>(testo[i]);
+    const std::size_t seguito = c < 0x80 ? 0 : c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : 99;
+    if (seguito == 99 || i + seguito >= testo.size()) return false;
+    for (std::size_t k = 1; k <= seguito; ++k) {
+      if ((static_cast<unsigned char>(testo[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += seguito;
+  }
+  return true;
+}
+
 TEST_P(PagineUtf8, RigheAttese) {
-  const Cartella cartella(kPagineUtf8);
   std::vector<std::string> argomenti = GetParam().argomenti;
+  const std::string& parola = argomenti.back();
+  const bool utf8 = std::find(argomenti.begin(), argomenti.end(), "--utf8") != argomenti.end();
+  if (programma::con_lanciatore() && !ascii(parola) && !(utf8 && utf8_valido(parola))) {
+    GTEST_SKIP() << "Wine reads the command line in the locale's character set (UTF-8) and gives a Windows "
+                    "program its arguments in the ANSI code page: only with --utf8 does a word outside ASCII "
+                    "reach it as typed, and only when it is valid UTF-8";
+  }
+  const Cartella cartella(kPagineUtf8);
   argomenti.insert(argomenti.end() - 1, {"--senza-attesa", "-p"});
   const Esito esito = avvia(cartella, argomenti);
   EXPECT_TRUE(esito.uscito && esito.stato == 0) << descrivi(esito);
@@ -113,22 +140,32 @@ TEST(Utf8, SenzaByteDiversiTuttoUguale) {
   }
 }
 
-// Windows-1252 pages with -i: the same letters by their single bytes.
+// Windows-1252 pages with -i: the same letters by their single bytes, the
+// word from standard input, which passes bytes as they are on every
+// platform.
 TEST(Maiuscole, PagineWindows1252) {
   const Cartella cartella({{"elenco.txt", "a.txt b.txt c.txt\n"},
                            {"dizionario.txt", ""},
                            {"a.txt", "Citt\xE0 di mare\n"},
                            {"b.txt", "la CITT\xC0 e la citt\xE0\n"},
                            {"c.txt", "\x8A" "ARDEGNA \x9A" "ardegna\n"}});
-  EXPECT_EQ(avvia(cartella, {"-i", "-p", "citt\xE0", "--senza-attesa"}).uscita,
-            riga("b.txt", "CITT\xC0") + riga("a.txt", "Citt\xE0"));
-  EXPECT_EQ(avvia(cartella, {"-i", "-p", "\x9A" "ARDEGNA", "--senza-attesa"}).uscita, riga("c.txt", "\x8A" "ARDEGNA"));
-  // Standard input and the prompt as ever.
-  Avvio avvio;
-  avvio.argomenti = {"-i"};
-  avvio.ingresso = "MARE\n";
-  Processo processo(cartella, std::move(avvio));
-  EXPECT_EQ(processo.concludi().uscita, completo(riga("a.txt", "mare")));
+  struct Caso {
+    std::string parola;
+    std::string righe;
+  };
+  const std::vector<Caso> casi = {
+      {"citt\xE0", riga("b.txt", "CITT\xC0") + riga("a.txt", "Citt\xE0")},
+      {"\x9A" "ARDEGNA", riga("c.txt", "\x8A" "ARDEGNA")},
+      {"MARE", riga("a.txt", "mare")},
+      {"citta", assente("citta")},
+  };
+  for (const Caso& caso : casi) {
+    Avvio avvio;
+    avvio.argomenti = {"-i"};
+    avvio.ingresso = caso.parola + "\n";
+    Processo processo(cartella, std::move(avvio));
+    EXPECT_EQ(processo.concludi().uscita, completo(caso.righe)) << caso.parola;
+  }
 }
 
 // A byte order mark at the start of the page list or the dictionary is no
