@@ -110,7 +110,8 @@ TEST_F(RicercaSenzaMaiuscole, AgreesWithAPageByPageScan) {
             if (ripiega(parola, codifica) == ripiega(q, codifica)) forme.push_back(parola);
           }
           if (forme.empty()) continue;
-          attesa += "Nella pagina p" + std::to_string(k + 1) + " abbiamo " + *std::min_element(forme.begin(), forme.end()) + "\n";
+          const std::string& prima = *std::min_element(forme.begin(), forme.end());
+          attesa += "Nella pagina p" + std::to_string(k + 1) + " abbiamo " + prima + "\n";
           ++righe;
         }
         ASSERT_EQ(cerca(q, codifica), "prima|" + attesa) << q;

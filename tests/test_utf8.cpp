@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRicerca{"CittaInMaiuscolo", {"-i", "--utf8", "CITT\xC3\x80"},
                     riga("lettera.txt", kCitta) + riga("storia.txt", "Citt\xC3\xA0") + riga("piazza.txt", kCitta)},
         // With case: the guillemets no longer leave a byte on the word.
-        CasoRicerca{"CittaConLeMaiuscole", {"--utf8", kCitta}, riga("lettera.txt", kCitta) + riga("piazza.txt", kCitta)},
+        CasoRicerca{"CittaConLeMaiuscole", {"--utf8", kCitta},
+                    riga("lettera.txt", kCitta) + riga("piazza.txt", kCitta)},
         // Without --utf8 the pages are Windows-1252: « is C2 and a cut, so
         // piazza.txt's word keeps a byte.
         CasoRicerca{"CittaInWindows1252", {kCitta}, riga("lettera.txt", kCitta)},
@@ -117,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The stop words are compared as they stand: "la", one of them,
         // is on no page in another case, so -i finds none.
         CasoRicerca{"ParolaVuota", {"--utf8", "-i", "LA"}, assente("LA") + "\n"},
-        CasoRicerca{"LetteraPrimaDellApostrofo", {"--utf8", "-i", "l"}, riga("storia.txt", "l") + riga("piazza.txt", "L")},
+        CasoRicerca{"LetteraPrimaDellApostrofo", {"--utf8", "-i", "l"},
+                    riga("storia.txt", "l") + riga("piazza.txt", "L")},
         CasoRicerca{"PrimaParolaIntera", {"--utf8", "-i", "anna"}, riga("lettera.txt", "Anna")}),
     programma::PerNome());
 
