@@ -117,8 +117,18 @@ TEST(Tokenizer, KeysOfEveryTokenOfGeneratedPages) {
 }
 
 // The tokens by the plain rule, byte by byte: the first runs up to the first
-// blank, every later one is cut at every delimiter.
-std::vector<std::string> token_modello(std::string_view html) {
+// blank, every later one is cut at every delimiter; in UTF-8 text the
+// delimiters are the sixteen ASCII bytes and the sequences of « » ’, all of
+// whose bytes go.
+std::vector<std::string> token_modello(std::string_view html, Codifica codifica = Codifica::windows_1252) {
+  // The length of the delimiter at `i`, 0 for none.
+  const auto delimitatore = [&](std::size_t i) -> std::size_t {
+    if (codifica == Codifica::windows_1252) return kDelimitatori.find(html[i]) != std::string::npos;
+    for (const std::string_view sequenza : {"\xC2\xAB", "\xC2\xBB", "\xE2\x80\x99"}) {
+      if (html.substr(i, sequenza.size()) == sequenza) return sequenza.size();
+    }
+    return std::string_view(" .,;:?()!'_-^\"=+").find(html[i]) != std::string_view::npos;
+  };
   std::vector<std::string> token;
   std::size_t i = 0;
   while (i < html.size() && html[i] == ' ') ++i;
@@ -127,13 +137,15 @@ std::vector<std::string> token_modello(std::string_view html) {
   while (i < html.size() && html[i] != ' ') ++i;
   token.emplace_back(html.substr(inizio, i - inizio));
   std::string corrente;
-  for (; i < html.size(); ++i) {
-    if (kDelimitatori.find(html[i]) == std::string::npos) {
-      corrente += html[i];
-    } else if (!corrente.empty()) {
-      token.push_back(std::move(corrente));
-      corrente.clear();
+  while (i < html.size()) {
+    const std::size_t n = delimitatore(i);
+    if (n == 0) {
+      corrente += html[i++];
+      continue;
     }
+    i += n;
+    if (!corrente.empty()) token.push_back(std::move(corrente));
+    corrente.clear();
   }
   if (!corrente.empty()) token.push_back(std::move(corrente));
   return token;
@@ -168,35 +180,6 @@ TEST(Tokenizer, TokensAcrossBlockBoundariesAreWhole) {
   }
 }
 
-// The tokens of UTF-8 text by the plain rule: the first runs up to the
-// first blank, every later one is cut at an ASCII delimiter or at one of the
-// sequences of « » ’, all of whose bytes go.
-std::vector<std::string> token_modello_utf8(std::string_view html) {
-  std::vector<std::string> token;
-  std::size_t i = 0;
-  while (i < html.size() && html[i] == ' ') ++i;
-  if (i == html.size()) return token;
-  const std::size_t inizio = i;
-  while (i < html.size() && html[i] != ' ') ++i;
-  token.emplace_back(html.substr(inizio, i - inizio));
-  std::string corrente;
-  while (i < html.size()) {
-    std::size_t delimitatore = std::string_view(" .,;:?()!'_-^\"=+").find(html[i]) != std::string_view::npos;
-    for (const std::string_view sequenza : {"\xC2\xAB", "\xC2\xBB", "\xE2\x80\x99"}) {
-      if (html.substr(i, sequenza.size()) == sequenza) delimitatore = sequenza.size();
-    }
-    if (delimitatore == 0) {
-      corrente += html[i++];
-      continue;
-    }
-    i += delimitatore;
-    if (!corrente.empty()) token.push_back(std::move(corrente));
-    corrente.clear();
-  }
-  if (!corrente.empty()) token.push_back(std::move(corrente));
-  return token;
-}
-
 TEST(TokenizerUtf8, CutsAtTheUtf8QuotesAndApostropheOnly) {
   struct Caso {
     const char* descrizione;
@@ -215,7 +198,7 @@ TEST(TokenizerUtf8, CutsAtTheUtf8QuotesAndApostropheOnly) {
   };
   for (const Caso& caso : casi) {
     EXPECT_EQ(tokens_di(caso.html, Codifica::utf8), caso.tokens) << caso.descrizione;
-    EXPECT_EQ(token_modello_utf8(caso.html), caso.tokens) << caso.descrizione;
+    EXPECT_EQ(token_modello(caso.html, Codifica::utf8), caso.tokens) << caso.descrizione;
   }
 }
 
@@ -236,7 +219,7 @@ TEST(TokenizerUtf8, SequencesAcrossBlockBoundariesCut) {
         }
         html.replace(1 + dove, sequenza.size(), sequenza);
         SCOPED_TRACE("offset " + std::to_string(dove));
-        EXPECT_EQ(tokens_di(html, Codifica::utf8), token_modello_utf8(html));
+        EXPECT_EQ(tokens_di(html, Codifica::utf8), token_modello(html, Codifica::utf8));
       }
     }
   }
