@@ -6,11 +6,14 @@
 // them, what the scratch file's read-back costs on top of the file work: the
 // copy of the bytes read, the page-text pass over bytes that are page text
 // already, and the comparison of the bytes read back with those written,
-// which shows that they are.
+// which shows that they are. And the two character sets' tokenizers, and
+// the query over an index of 20,000 pages, in one chain and ignoring case
+// in every chain (-i).
 //
 //   build/release/bench/bench_percorso
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -142,6 +145,20 @@ void Tokenizer(benchmark::State& state) {
 }
 BENCHMARK(Tokenizer);
 
+// The same texts cut as UTF-8: the block's delimiters marked first.
+void TokenizerUtf8(benchmark::State& state) {
+  const Corpus& c = corpus();
+  Lista vet;
+  Chiavi chiavi;
+  for (auto _ : state) {
+    for (const std::string& testo : c.testi) {
+      benchmark::DoNotOptimize(taglia_token(testo, vet, chiavi, Codifica::utf8));
+    }
+  }
+  riporta(state, kPagine);
+}
+BENCHMARK(TokenizerUtf8);
+
 // A page's cut list and its keys.
 struct Tagliata {
   Lista lista;
@@ -267,6 +284,49 @@ BENCHMARK(PercorsoIntero);
 // read-back equals what was written.
 void PercorsoDaTesto(benchmark::State& state) { percorri(state, corpus().testi, false); }
 BENCHMARK(PercorsoDaTesto);
+
+// One query of the most frequent word that is no stop word over an index of
+// 20,000 pages (the corpus's pages filed again and again, as in esegui.py's
+// smaller corpus): its one chain, or with `ignora` every chain, words
+// compared folded. The time is one query's; every node read is counted.
+void Ricerca(benchmark::State& state) {
+  const Corpus& c = corpus();
+  static const std::unique_ptr<Indice> indice = [&] {
+    auto nuovo = std::make_unique<Indice>();
+    std::vector<Tagliata> liste = liste_tagliate();
+    InsiemeParole visti;
+    for (Tagliata& pagina : liste) {
+      const auto n = filtra_parole_vuote(pagina.lista, pagina.num(), c.vuote, pagina.chiavi);
+      confronta(pagina.lista, n, visti, pagina.chiavi);
+    }
+    for (std::int64_t pagina = 1; pagina <= 20000; ++pagina) {
+      const Tagliata& filtrata = liste[static_cast<std::size_t>(pagina) % kPagine];
+      archivia_pagina(*nuovo, filtrata.lista, filtrata.chiavi, pagina);
+    }
+    return nuovo;
+  }();
+  const std::string& parola = c.parole[kParoleVuote];
+  const NomePagina nome = [](std::int64_t) { return std::string_view("p00001.txt"); };
+  const bool ignora = state.range(0) != 0;
+  std::string uscita;
+  for (auto _ : state) {
+    uscita.clear();
+    if (ignora) {
+      ricerca_senza_maiuscole(indice->lista, parola, Codifica::windows_1252, nome, uscita);
+    } else {
+      ricercaContatto(indice->lista[static_cast<std::size_t>(sum_of_ascii(parola))], parola, nome, uscita);
+    }
+    benchmark::DoNotOptimize(uscita.data());
+  }
+  std::size_t nodi = 0;
+  for (const elemento* testa : indice->lista) {
+    for (const elemento* p = testa; p != nullptr; p = p->pun) ++nodi;
+  }
+  state.counters["nodi"] = static_cast<double>(nodi);
+  state.counters["righe"] = static_cast<double>(std::count(uscita.begin(), uscita.end(), '\n'));
+  state.SetLabel(ignora ? "every chain, folded" : "one chain");
+}
+BENCHMARK(Ricerca)->ArgName("ignora")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -20,12 +20,22 @@ bool bianco(unsigned char byte);
 // The words of `testo`: maximal runs of bytes that are not white space.
 Parole parole(std::string_view testo);
 
-// The words, each followed by one blank.
-std::string testo_pagina(std::string_view testo);
+// The words of a page list or dictionary: those of its text after a UTF-8
+// byte order mark, if it starts with one.
+Parole parole_di_file(std::string_view testo);
+
+// The words, each followed by one blank; `utf8` text first loses a byte
+// order mark at its start.
+std::string testo_pagina(std::string_view testo, bool utf8 = false);
 
 // The tokens of a page text: the first ends at a blank, every later one at
-// any byte of the delimiter set; no token is empty.
-Parole token(std::string_view pagina);
+// any byte of the delimiter set, or in `utf8` text at any of its sixteen
+// ASCII bytes and the whole UTF-8 sequences of « » ’; no token is empty.
+Parole token(std::string_view pagina, bool utf8 = false);
+
+// The word with every capital of Windows-1252 (A-Z, À-Þ but ×, Š Œ Ž Ÿ)
+// made small, in `utf8` the same letters as UTF-8 sequences.
+std::string minuscola(std::string_view parola, bool utf8);
 
 // The stop-word filter as a scan per stop word with the removal step.
 Parole senza_stop(Parole lista, const Parole& stop);

@@ -130,17 +130,18 @@ struct Pagina {
 
 // One page through the in-memory routines.
 void pagina_in_memoria(Verifica& v, const Pagina& pagina, const InsiemeParole& stop, const Parole& lista_stop,
-                       InsiemeParole& visti, Tagliatore& tagliatore) {
-  const std::string attesa = modello::testo_pagina(pagina.byte);
+                       InsiemeParole& visti, Tagliatore& tagliatore, Codifica codifica) {
+  const bool utf8 = codifica == Codifica::utf8;
+  const std::string attesa = modello::testo_pagina(pagina.byte, utf8);
   std::string testo;
-  testo_pagina(pagina.byte, testo);
+  testo_pagina(pagina.byte, testo, codifica);
   v.controlla(testo == attesa,
               [&] { return pagina.nome + ": page text " + mostra(testo) + ", expected " + mostra(attesa); });
 
   Lista lista;
   Chiavi chiavi;
-  const Parole token = modello::token(attesa);
-  std::int64_t conteggio = taglia_token(testo, lista, chiavi);
+  const Parole token = modello::token(attesa, utf8);
+  std::int64_t conteggio = taglia_token(testo, lista, chiavi, codifica);
   controlla_passo(v, pagina.nome + " taglia_token", lista, chiavi, conteggio, token, token.size());
   const Parole senza_stop = modello::senza_stop(token, lista_stop);
   conteggio = filtra_parole_vuote(lista, conteggio, stop, chiavi);
@@ -152,21 +153,23 @@ void pagina_in_memoria(Verifica& v, const Pagina& pagina, const InsiemeParole& s
   // The index's cutter, in one pass: the same words with the same keys.
   Lista tagliata;
   Chiavi chiavi_tagliate;
-  conteggio = tagliatore.taglia(testo, stop, tagliata, chiavi_tagliate);
+  conteggio = tagliatore.taglia(testo, stop, tagliata, chiavi_tagliate, codifica);
   controlla_passo(v, pagina.nome + " Tagliatore", tagliata, chiavi_tagliate, conteggio, filtrate, filtrate.size());
 }
 
 // One page through the files by the named one-thread routines, in the page
 // loop's order; returns the words that the model says are filed for it.
 Parole pagina_dai_file(Verifica& v, const Pagina& pagina, std::int64_t numero, const Parole& lista_stop,
-                       Dizionario& dizionario, InsiemeParole& visti, Indice& indice, std::string& html) {
-  const std::string attesa = modello::testo_pagina(pagina.byte);
+                       Dizionario& dizionario, InsiemeParole& visti, Indice& indice, std::string& html,
+                       Codifica codifica) {
+  const bool utf8 = codifica == Codifica::utf8;
+  const std::string attesa = modello::testo_pagina(pagina.byte, utf8);
   scrivi_file(pagina.nome, pagina.byte);
   {
     FileScrittura sito;
     v.controlla(sito.apri(kSito), [&] { return pagina.nome + ": scratch file not opened"; });
     std::string testo;
-    testostringa(pagina.nome, testo);
+    testostringa(pagina.nome, testo, codifica);
     v.controlla(testo == attesa,
                 [&] { return pagina.nome + ": testostringa " + mostra(testo) + ", expected " + mostra(attesa); });
     v.controlla(sito.scrivi_e_chiudi(testo), [&] { return pagina.nome + ": scratch file not written"; });
@@ -177,8 +180,8 @@ Parole pagina_dai_file(Verifica& v, const Pagina& pagina, std::int64_t numero, c
 
   Lista argv;
   Chiavi chiavi;
-  const Parole token = modello::token(attesa);
-  std::int64_t conteggio = parser(argv, chiavi, html);
+  const Parole token = modello::token(attesa, utf8);
+  std::int64_t conteggio = parser(argv, chiavi, html, codifica);
   controlla_passo(v, pagina.nome + " parser", argv, chiavi, conteggio, token, token.size());
   const Parole senza_stop = modello::senza_stop(token, lista_stop);
   conteggio = make_dictionary(argv, conteggio, dizionario, chiavi);
@@ -230,20 +233,63 @@ std::string risposta_attesa(const std::string& domanda, const std::vector<std::s
   return risposta;
 }
 
+// Each page's filed words by their folded form: of the words that fold
+// alike, the first in byte order.
+using Piegate = std::vector<std::map<std::string, std::string>>;
+
+Piegate piegate_di(const std::vector<std::set<std::string>>& filtrate, bool utf8) {
+  Piegate piegate(filtrate.size());
+  for (std::size_t k = 0; k < filtrate.size(); ++k) {
+    // A set walks its words in byte order: the first one stays.
+    for (const std::string& parola : filtrate[k]) piegate[k].emplace(modello::minuscola(parola, utf8), parola);
+  }
+  return piegate;
+}
+
+// Ignoring case: for page k, from the newest, the first in byte order of
+// its filed words that fold like the query.
+std::string risposta_senza_maiuscole(const std::string& domanda, const Piegate& piegate, bool utf8) {
+  const std::string cercata = modello::minuscola(domanda, utf8);
+  std::string risposta;
+  for (std::size_t k = piegate.size(); k-- > 0;) {
+    const auto trovata = piegate[k].find(cercata);
+    if (trovata != piegate[k].end()) {
+      risposta += "Nella pagina P" + std::to_string(k + 1) + " abbiamo " + trovata->second + "\n";
+    }
+  }
+  if (risposta.empty()) risposta = "La parola \"" + domanda + "\" non compare in nessuna pagina";
+  return risposta;
+}
+
+// The word with its first ASCII letter in the other case.
+std::string altra_lettera(std::string parola) {
+  for (char& c : parola) {
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
+      c = static_cast<char>(c ^ 0x20);
+      break;
+    }
+  }
+  return parola;
+}
+
 // Every token, stop word and near miss is asked for: reported for page k
-// exactly when it is a token of page k that equals no stop word.
+// exactly when it is a token of page k that equals no stop word; and,
+// ignoring case, when page k holds such a token that folds alike.
 void controlla_domande(Verifica& v, const Indice& indice, const std::vector<Pagina>& pagine,
-                       const std::vector<Parole>& filtrate, const Parole& lista_stop) {
+                       const std::vector<Parole>& filtrate, const Parole& lista_stop, Codifica codifica) {
+  const bool utf8 = codifica == Codifica::utf8;
   std::set<std::string> domande(lista_stop.begin(), lista_stop.end());
   for (const Pagina& pagina : pagine) {
-    for (const std::string& token : modello::token(modello::testo_pagina(pagina.byte))) {
+    for (const std::string& token : modello::token(modello::testo_pagina(pagina.byte, utf8), utf8)) {
       domande.insert(token);
       domande.insert(token + "x");
+      domande.insert(altra_lettera(token));
       if (token.size() > 1) domande.insert(token.substr(0, token.size() - 1));
     }
   }
   std::vector<std::set<std::string>> insiemi;
   for (const Parole& parole : filtrate) insiemi.emplace_back(parole.begin(), parole.end());
+  const Piegate piegate = piegate_di(insiemi, utf8);
   std::vector<std::string> nomi;
   for (std::size_t k = 1; k <= pagine.size(); ++k) nomi.push_back("P" + std::to_string(k));
   const NomePagina nome = [&](std::int64_t pagina) -> std::string_view {
@@ -259,6 +305,12 @@ void controlla_domande(Verifica& v, const Indice& indice, const std::vector<Pagi
     const std::string attesa = risposta_attesa(domanda, insiemi);
     v.controlla(risposta == attesa,
                 [&] { return "query " + mostra(domanda) + ": " + mostra(risposta) + ", expected " + mostra(attesa); });
+    risposta.clear();
+    ricerca_senza_maiuscole(indice.lista, domanda, codifica, nome, risposta);
+    const std::string senza = risposta_senza_maiuscole(domanda, piegate, utf8);
+    v.controlla(risposta == senza, [&] {
+      return "query ignoring case " + mostra(domanda) + ": " + mostra(risposta) + ", expected " + mostra(senza);
+    });
   }
 }
 
@@ -268,6 +320,13 @@ void controlla_domande(Verifica& v, const Indice& indice, const std::vector<Pagi
 LimitiCoda limiti_per(std::string_view dati) {
   constexpr std::size_t kByte[] = {0, 16, 256, 4096};
   return {1 + dati.size() % 3, kByte[dati.size() / 3 % 4]};
+}
+
+// The character set, picked by the input too, from other bits of the same sum.
+Codifica codifica_per(std::string_view dati) {
+  std::size_t somma = 0;
+  for (char c : dati.substr(0, 64)) somma += static_cast<unsigned char>(c);
+  return somma / 20 % 2 == 0 ? Codifica::windows_1252 : Codifica::utf8;
 }
 
 Squadra squadra_per(std::string_view dati) {
@@ -280,7 +339,8 @@ Squadra squadra_per(std::string_view dati) {
 // The pages into `indice` through the page loop that ships, its cutters,
 // filers and keyed routines included, from a page list naming them: it names
 // them as listed and leaves the last one's text in the scratch file.
-void dal_ciclo(Verifica& v, const std::vector<Pagina>& pagine, LimitiCoda limiti, Squadra squadra, Indice& indice) {
+void dal_ciclo(Verifica& v, const std::vector<Pagina>& pagine, LimitiCoda limiti, Squadra squadra, Codifica codifica,
+               Indice& indice) {
   std::string elenco;
   NomiIndicizzati attesi;
   for (const Pagina& pagina : pagine) {
@@ -288,10 +348,12 @@ void dal_ciclo(Verifica& v, const std::vector<Pagina>& pagine, LimitiCoda limiti
     attesi.push_back(pagina.nome);
   }
   scrivi_file(kElenco, elenco);
-  const NomiIndicizzati nomi = costruisci_indice(indice, {{limiti, squadra, Esecuzione::thread_propri, {}}});
+  const NomiIndicizzati nomi =
+      costruisci_indice(indice, {{limiti, squadra, Esecuzione::thread_propri, {}, codifica}});
   v.controlla(nomi == attesi, [&] { return "page loop: names " + elenca(nomi) + ", expected " + elenca(attesi); });
   const std::string sito = byte_del_file(kSito);
-  const std::string ultima = pagine.empty() ? "" : modello::testo_pagina(pagine.back().byte);
+  const std::string ultima =
+      pagine.empty() ? "" : modello::testo_pagina(pagine.back().byte, codifica == Codifica::utf8);
   v.controlla(sito == ultima,
               [&] { return "page loop: scratch file holds " + mostra(sito) + ", expected " + mostra(ultima); });
 }
@@ -307,7 +369,8 @@ void pipeline(Verifica& v, std::string_view dati) {
   std::vector<Pagina> pagine;
   for (std::size_t k = 0; k < pezzi.size(); ++k) pagine.push_back({"pagina" + std::to_string(k + 1), pezzi[k]});
 
-  const Parole lista_stop = modello::parole(byte_dizionario);
+  const Codifica codifica = codifica_per(dati);
+  const Parole lista_stop = modello::parole_di_file(byte_dizionario);
   InsiemeParole stop;
   for (const std::string& parola : lista_stop) stop.inserisci(parola);
   scrivi_file(kDizionario, byte_dizionario);
@@ -319,17 +382,17 @@ void pipeline(Verifica& v, std::string_view dati) {
   std::vector<std::string> html(pagine.size());
   std::vector<Parole> filtrate;
   for (std::size_t k = 0; k < pagine.size(); ++k) {
-    pagina_in_memoria(v, pagine[k], stop, lista_stop, visti, tagliatore);
+    pagina_in_memoria(v, pagine[k], stop, lista_stop, visti, tagliatore, codifica);
     filtrate.push_back(pagina_dai_file(v, pagine[k], static_cast<std::int64_t>(k + 1), lista_stop, dizionario, visti,
-                                       indice, html[k]));
+                                       indice, html[k], codifica));
   }
   const std::vector<modello::Catena> attese = modello::indice(filtrate);
   controlla_indice(v, "one-thread", indice, attese);
 
   Indice spedito;
-  dal_ciclo(v, pagine, limiti_per(dati), squadra_per(dati), spedito);
+  dal_ciclo(v, pagine, limiti_per(dati), squadra_per(dati), codifica, spedito);
   controlla_indice(v, "page loop", spedito, attese);
-  controlla_domande(v, spedito, pagine, filtrate, lista_stop);
+  controlla_domande(v, spedito, pagine, filtrate, lista_stop, codifica);
 }
 
 // ---------------------------------------------------------------------------
@@ -415,7 +478,9 @@ void controlla_leggi_parola(Verifica& v, const std::string& nome, const Parole& 
 // its page text. `lungo` files are read only by the routines that buffer.
 void controlla_file_di_parole(Verifica& v, const std::string& nome, std::string_view contenuto, bool lungo) {
   scrivi_file(nome, contenuto);
-  const Parole attese = modello::parole(contenuto);
+  // As a page list or dictionary, whose byte order mark goes; the query
+  // word's reader takes the bytes as they are.
+  const Parole attese = modello::parole_di_file(contenuto);
   const auto n = static_cast<std::int64_t>(attese.size());
 
   v.controlla(n_parole(nome) == n, [&] { return nome + ": n_parole"; });
@@ -430,12 +495,15 @@ void controlla_file_di_parole(Verifica& v, const std::string& nome, std::string_
   std::string testo;
   testostringa(nome, testo);
   v.controlla(testo == pagina, [&] { return nome + ": testostringa"; });
+  const std::string pagina_utf8 = modello::testo_pagina(contenuto, true);
+  testostringa(nome, testo, Codifica::utf8);
+  v.controlla(testo == pagina_utf8, [&] { return nome + ": testostringa in UTF-8"; });
   if (lungo) {
     for (std::int64_t p : {std::int64_t{1}, n, n + 1}) controlla_testo_riga(v, nome, attese, p);
     return;
   }
   for (std::int64_t p = 0; p <= n + 1; ++p) controlla_testo_riga(v, nome, attese, p);
-  controlla_leggi_parola(v, nome, attese);
+  controlla_leggi_parola(v, nome, modello::parole(contenuto));
   testo_pagina(contenuto, testo);
   v.controlla(testo == pagina, [&] { return nome + ": testo_pagina"; });
   for (const std::string& parola : attese) {

@@ -14,7 +14,7 @@ std::optional<std::string> testo_riga(const std::string& file_name, std::int64_t
   if (!testo) return std::nullopt;
   std::optional<std::string> trovata;
   std::int64_t posizione = 0;
-  per_ogni_parola(*testo, [&](std::string_view parola) {
+  per_ogni_parola(senza_bom(*testo), [&](std::string_view parola) {
     if (++posizione < n_parola) return true;
     if (posizione == n_parola) trovata.emplace(parola);
     return false;
@@ -22,13 +22,13 @@ std::optional<std::string> testo_riga(const std::string& file_name, std::int64_t
   return trovata;
 }
 
-void testostringa(const std::string& file_name, std::string& pagina) {
-  testo_pagina_file(file_name, pagina, std::nullopt);
+void testostringa(const std::string& file_name, std::string& pagina, Codifica codifica) {
+  testo_pagina_file(file_name, pagina, std::nullopt, codifica);
 }
 
-std::int64_t parser(Lista& vet, Chiavi& chiavi, std::string& html) {
-  testostringa(kSito, html);
-  return taglia_token(html, vet, chiavi);
+std::int64_t parser(Lista& vet, Chiavi& chiavi, std::string& html, Codifica codifica) {
+  testostringa(kSito, html, codifica);
+  return taglia_token(html, vet, chiavi, codifica);
 }
 
 std::int64_t make_dictionary(Lista& argv, std::int64_t num, Dizionario& dizionario, Chiavi& chiavi) {

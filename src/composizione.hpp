@@ -12,10 +12,11 @@
 #include <optional>
 #include <string>
 
+#include "codifica.hpp"
 #include "filtri.hpp"
 #include "lista.hpp"
 
-// The number of words in the file. When the file cannot be opened or read,
+// The number of words in the word file. When the file cannot be opened or read,
 // writes "Non esiste il file" and a line break and returns 0.
 std::int64_t n_parole(const std::string& file_name);
 
@@ -23,15 +24,15 @@ std::int64_t n_parole(const std::string& file_name);
 // be read or holds fewer words.
 std::optional<std::string> testo_riga(const std::string& file_name, std::int64_t n_parola);
 
-// The page text of the file into `pagina`, whose storage is reused. When the
-// file cannot be opened or read, throws "Non trovo il file <name>\n" with a
-// one-character read.
-void testostringa(const std::string& file_name, std::string& pagina);
+// The page text in `codifica` of the file into `pagina`, whose storage is
+// reused. When the file cannot be opened or read, throws "Non trovo il file
+// <name>\n" with a one-character read.
+void testostringa(const std::string& file_name, std::string& pagina, Codifica codifica = Codifica::windows_1252);
 
 // The tokenizer: reads the scratch file back into `html` as page text and
-// cuts it (taglia_token). `html` must outlive the views in `vet`. Throws like
-// testostringa when the scratch file cannot be read.
-std::int64_t parser(Lista& vet, Chiavi& chiavi, std::string& html);
+// cuts it (taglia_token), both in `codifica`. `html` must outlive the views
+// in `vet`. Throws like testostringa when the scratch file cannot be read.
+std::int64_t parser(Lista& vet, Chiavi& chiavi, std::string& html, Codifica codifica = Codifica::windows_1252);
 
 // The stop-word filter (filtra_parole_vuote) over the dictionary's current
 // words.

@@ -2,7 +2,11 @@
 // the platform layer; one source per platform implements it.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "codifica.hpp"
 
 // Makes the standard streams carry their bytes as they are, as every file
 // is read and written: no byte ends the input early, and a line break
@@ -10,9 +14,16 @@
 // mode would end the input at a 0x1A byte and write CR LF). A console shows
 // a line feed as a line break. Where the console itself has a character set
 // of its own (Windows' code pages), a standard stream that is the console
-// reads and shows the pages' one, Windows-1252, until the process ends; the
+// reads and shows the pages' one, `codifica`, until the process ends; the
 // console is then as it was. Called once, before the first read or write.
-void prepara_flussi_standard();
+void prepara_flussi_standard(Codifica codifica);
+
+// The program's arguments after its name, in UTF-8, for a folder read as
+// UTF-8. Windows hands a program its arguments in the system's ANSI code
+// page, where a word typed outside it is lost, so there they are taken again
+// from the wide command line. On POSIX, and when the wide line cannot be
+// had, the arguments as they came.
+std::vector<std::string> argomenti_utf8(int argc, char* argv[]);
 
 // Waits for one key press on the console, not on standard input, and shows
 // nothing for it. Text still unread on standard input does not end the wait.

@@ -5,10 +5,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.hpp"
 
@@ -95,7 +98,9 @@ void attendi_tasto(int terminale, std::string_view avviso) {
 }  // namespace
 
 // POSIX streams carry bytes as they are: nothing to change.
-void prepara_flussi_standard() {}
+void prepara_flussi_standard(Codifica) {}
+
+std::vector<std::string> argomenti_utf8(int argc, char* argv[]) { return {argv + std::min(argc, 1), argv + argc}; }
 
 void console_key_wait(std::string_view avviso) {
   const int terminale = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

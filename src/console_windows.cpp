@@ -1,18 +1,22 @@
 // The console on Windows: the key wait reads the console's own input with the
 // runtime's _getch, never standard input, and shows its notice on the
 // console's own screen when standard output goes elsewhere; while the
-// program runs, the console reads and shows Windows-1252, the pages'
-// character set.
+// program runs, the console reads and shows the pages' character set,
+// Windows-1252 or UTF-8.
 #include <conio.h>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.hpp"
 
@@ -21,12 +25,13 @@ namespace {
 // A console works in an OEM code page (437, 850...), where a typed à is not
 // the byte 0xE0 that the Windows-1252 pages hold: such a word would never be
 // found, and an accented page name would show wrongly. So the console is set
-// to convert what is typed into Windows-1252 and to show what is written as
-// Windows-1252, for each standard stream that is the console itself: bytes
+// to convert what is typed into Windows-1252 (UTF-8 with --utf8) and to show
+// what is written as such, for each standard stream that is the console itself: bytes
 // from a pipe or a file pass as they are. The console's own code pages are
 // put back on every way out: the end of main or exit(), an abort, a crash,
 // Ctrl+C, Ctrl+Break and the closing of the console.
 constexpr UINT kWindows1252 = 1252;
+constexpr UINT kUtf8 = CP_UTF8;
 
 // The code pages to put back; 0 when there is nothing (more) to put back.
 std::atomic<UINT> ingresso_originale{0};
@@ -61,7 +66,7 @@ bool e_console(HANDLE flusso) {
          GetConsoleMode(flusso, &modo) != 0;
 }
 
-void adotta_windows_1252() {
+void adotta_code_page(UINT code_page) {
   const bool ingresso = e_console(GetStdHandle(STD_INPUT_HANDLE));
   const bool uscita = e_console(GetStdHandle(STD_OUTPUT_HANDLE));
   if (!ingresso && !uscita) return;
@@ -73,11 +78,11 @@ void adotta_windows_1252() {
   SetUnhandledExceptionFilter(ripristina_al_crollo);
   if (ingresso) {
     const UINT attuale = GetConsoleCP();
-    if (attuale != kWindows1252 && SetConsoleCP(kWindows1252)) ingresso_originale = attuale;
+    if (attuale != code_page && SetConsoleCP(code_page)) ingresso_originale = attuale;
   }
   if (uscita) {
     const UINT attuale = GetConsoleOutputCP();
-    if (attuale != kWindows1252 && SetConsoleOutputCP(kWindows1252)) uscita_originale = attuale;
+    if (attuale != code_page && SetConsoleOutputCP(code_page)) uscita_originale = attuale;
   }
 }
 
@@ -110,11 +115,39 @@ bool prefisso_tasto_esteso(int codice) { return codice == 0 || codice == 0xE0; }
 
 }  // namespace
 
-void prepara_flussi_standard() {
+void prepara_flussi_standard(Codifica codifica) {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  adotta_windows_1252();
+  adotta_code_page(codifica == Codifica::utf8 ? kUtf8 : kWindows1252);
+  // The runtime writes to a console a byte at a time, and a console in
+  // UTF-8 then shows each byte of a character apart, as a replacement mark:
+  // whole texts go out at once instead (the program flushes standard output
+  // before it reads or waits).
+  if (codifica == Codifica::utf8 && e_console(GetStdHandle(STD_OUTPUT_HANDLE))) {
+    std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 16);
+  }
+}
+
+std::vector<std::string> argomenti_utf8(int argc, char* argv[]) {
+  std::vector<std::string> argomenti(argv + std::min(argc, 1), argv + argc);
+  int n = 0;
+  LPWSTR* larghi = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (larghi == nullptr) return argomenti;
+  // The runtime and the shell split a command line alike but in odd cases:
+  // the arguments as they came unless the counts agree.
+  if (n == argc) {
+    for (int i = 1; i < n; ++i) {
+      const int lunghezza = WideCharToMultiByte(CP_UTF8, 0, larghi[i], -1, nullptr, 0, nullptr, nullptr);
+      if (lunghezza <= 0) continue;
+      std::string argomento(static_cast<std::size_t>(lunghezza), '\0');
+      WideCharToMultiByte(CP_UTF8, 0, larghi[i], -1, argomento.data(), lunghezza, nullptr, nullptr);
+      argomento.pop_back();  // the terminating NUL
+      argomenti[static_cast<std::size_t>(i - 1)] = std::move(argomento);
+    }
+  }
+  LocalFree(larghi);
+  return argomenti;
 }
 
 void console_key_wait(std::string_view avviso) {

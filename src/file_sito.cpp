@@ -38,8 +38,8 @@ bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
   return false;
 }
 
-void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito) {
-  testo_pagina_file(file_name, pagina, sito.stato());
+void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito, Codifica codifica) {
+  testo_pagina_file(file_name, pagina, sito.stato(), codifica);
 }
 
 void leggi_pagina(const std::string& file_name, SpazioAllineato& byte) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "codifica.hpp"
 #include "file_piattaforma.hpp"
 #include "spazio_allineato.hpp"
 
@@ -54,13 +55,14 @@ class FileScrittura {
   int errore_ = 0;
 };
 
-// The page text of the file into `pagina`, whose storage is reused, while
+// The page text in `codifica` of the file into `pagina`, whose storage is reused, while
 // the scratch file `sito` is open: a file that is the scratch file itself
 // reads as the empty file that an emptying open leaves, and so has an empty
 // page text. Only a file of the scratch file's length costs a look at its
 // identity. When the file cannot be opened or read, throws "Non trovo il
 // file <name>\n" with a one-character read and the system's reason.
-void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito);
+void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito,
+                  Codifica codifica = Codifica::windows_1252);
 
 // The read-back: the bytes of the file into `byte`, whose storage is reused,
 // with no page text made of them, read straight into the caller's storage,

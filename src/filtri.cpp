@@ -75,7 +75,7 @@ std::int64_t filtra_parole_vuote(Lista& argv, std::int64_t num, const InsiemePar
 
 InsiemeParole insieme_parole_vuote(std::string_view testo) {
   InsiemeParole parole;
-  per_ogni_parola(testo, [&](std::string_view parola) {
+  per_ogni_parola(senza_bom(testo), [&](std::string_view parola) {
     parole.inserisci(parola);
     return true;
   });
@@ -114,10 +114,11 @@ std::int64_t confronta(Lista& argv, std::int64_t num, InsiemeParole& visti, Chia
   return static_cast<std::int64_t>(rimasti);
 }
 
-std::int64_t Tagliatore::taglia(std::string_view html, const InsiemeParole& stop, Lista& vet, Chiavi& chiavi) {
+std::int64_t Tagliatore::taglia(std::string_view html, const InsiemeParole& stop, Lista& vet, Chiavi& chiavi,
+                                Codifica codifica) {
   // A page that failed part way may have left words here.
   visti_.svuota();
-  TaglioABlocchi taglio(html);
+  TaglioABlocchi taglio(html, codifica);
   std::size_t tenuti = 0;
   // Each block's tokens are written after the words kept so far and
   // filtered there, so the lists hold the page's kept words and one

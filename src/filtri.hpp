@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "arresto.hpp"
+#include "codifica.hpp"
 #include "insieme_parole.hpp"
 #include "lettura_cache.hpp"
 #include "lista.hpp"
@@ -30,7 +31,8 @@
 // along with it.
 std::int64_t filtra_parole_vuote(Lista& argv, std::int64_t num, const InsiemeParole& stop, Chiavi& chiavi);
 
-// The set of the words of a dictionary's text, as views into it.
+// The set of the words of a dictionary's text, as views into it; a byte
+// order mark at its start is no part of the first word.
 InsiemeParole insieme_parole_vuote(std::string_view testo);
 
 // One reading of the stop-word dictionary: its bytes and the set of its
@@ -78,7 +80,7 @@ class Tagliatore {
   Tagliatore(const Tagliatore&) = delete;
   Tagliatore& operator=(const Tagliatore&) = delete;
 
-  // Fills `vet` and `chiavi` with what taglia_token, then
+  // Fills `vet` and `chiavi` with what taglia_token (in `codifica`), then
   // filtra_parole_vuote over `stop`, then confronta leave in their first
   // slots: the same views into `html`, in the same order, with the same
   // keys, and a null view after the last; returns the count. `vet` ends
@@ -86,7 +88,8 @@ class Tagliatore {
   // The lists and the set of words seen grow with the words kept plus one
   // block's tokens, never with all the page's tokens. Memory that runs out
   // is a std::bad_alloc, and the object stays usable.
-  std::int64_t taglia(std::string_view html, const InsiemeParole& stop, Lista& vet, Chiavi& chiavi);
+  std::int64_t taglia(std::string_view html, const InsiemeParole& stop, Lista& vet, Chiavi& chiavi,
+                      Codifica codifica = Codifica::windows_1252);
 
  private:
   InsiemeParole visti_;  // the page's words so far; empty between pages

@@ -93,21 +93,27 @@ void archivia_posti(Teste& lista, Archivio& archivio, const Lista& argv, const C
   }
 }
 
+void riga_risultato(std::string_view nome, std::string_view parola, std::string& uscita) {
+  uscita += "Nella pagina ";
+  uscita += nome;
+  uscita += " abbiamo ";
+  uscita += parola;
+  uscita += '\n';
+}
+
+void riga_assente(std::string_view q, std::string& uscita) {
+  uscita += "La parola \"";
+  uscita += q;
+  uscita += "\" non compare in nessuna pagina";
+}
+
 void ricercaContatto(const elemento* p, std::string_view q, const NomePagina& nome, std::string& uscita) {
   std::int64_t i = 0;
   for (; p != nullptr; p = p->pun) {
     const std::string_view parola = parola_di(*p);
     if (parola != q) continue;
-    uscita += "Nella pagina ";
-    uscita += nome(p->inf);
-    uscita += " abbiamo ";
-    uscita += parola;
-    uscita += '\n';
+    riga_risultato(nome(p->inf), parola, uscita);
     ++i;
   }
-  if (i == 0) {
-    uscita += "La parola \"";
-    uscita += q;
-    uscita += "\" non compare in nessuna pagina";
-  }
+  if (i == 0) riga_assente(q, uscita);
 }

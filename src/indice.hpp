@@ -67,6 +67,12 @@ void archivia_posti(Teste& lista, Archivio& archivio, const Lista& argv, const C
 // Gives the file name of a page number at report time.
 using NomePagina = std::function<std::string_view(std::int64_t)>;
 
+// The report's two lines, appended to `uscita`: a result line, "Nella pagina
+// <name> abbiamo <word>\n", and the not-found line, "La parola \"<q>\" non
+// compare in nessuna pagina" with no line break.
+void riga_risultato(std::string_view nome, std::string_view parola, std::string& uscita);
+void riga_assente(std::string_view q, std::string& uscita);
+
 // Appends "Nella pagina <name> abbiamo <word>\n" to `uscita` for every node of the
 // chain `p` whose word equals `q`, in chain order; when none does, writes
 // "La parola \"<q>\" non compare in nessuna pagina" with no line break.

@@ -8,7 +8,7 @@
 #include "file_sito.hpp"
 #include "spazio_riusato.hpp"
 
-void scrivi_sito(const std::string& nome_pagina, std::string& testo) {
+void scrivi_sito(const std::string& nome_pagina, std::string& testo, Codifica codifica) {
   FileScrittura sito;
   if (!sito.apri(kSito)) {
     throw Arresto{"\nCi sono stati degli errori nell' aprire il file in scrittura\n", Seguito::nessuno,
@@ -17,7 +17,7 @@ void scrivi_sito(const std::string& nome_pagina, std::string& testo) {
   try {
     // Read once the scratch file is open: a page that is the scratch file
     // itself is found empty.
-    testostringa(nome_pagina, testo, sito);
+    testostringa(nome_pagina, testo, sito, codifica);
   } catch (const Arresto&) {
     sito.scrivi_e_chiudi("");
     throw;
@@ -60,7 +60,7 @@ NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, 
       ++contatore;
       // At the end of the list the name stays the previous one.
       if (elenco.leggi(buff) == LettoreParole::Esito::errore) throw elenco_mancante(elenco.errore_lettura());
-      scrivi_sito(buff, testo);
+      scrivi_sito(buff, testo, opzioni.filiera.codifica);
       // The tokenizer reads the scratch file back and the stop-word filter
       // takes the dictionary's words here, in the loop's order; cutting,
       // filtering and filing go on on the index's threads.

@@ -39,10 +39,10 @@ using NomiIndicizzati = std::vector<std::string>;
 using Avanzamento = std::function<void(std::int64_t pagina, std::int64_t pagine)>;
 
 // Opens the scratch file, emptied as far as any reader can tell, writes the
-// page text of `nome_pagina` into it and closes it. `testo` is the page
-// text's storage, reused. When the page cannot be read the scratch file is
-// left empty.
-void scrivi_sito(const std::string& nome_pagina, std::string& testo);
+// page text in `codifica` of `nome_pagina` into it and closes it. `testo` is
+// the page text's storage, reused. When the page cannot be read the scratch
+// file is left empty.
+void scrivi_sito(const std::string& nome_pagina, std::string& testo, Codifica codifica = Codifica::windows_1252);
 
 // Files the words of every listed page in `indice` under its page number;
 // `avanzamento`, when set, is told of every page.

@@ -115,6 +115,10 @@ bool LettoreParole::riempi() {
     return false;
   }
   fine_ = letti;
+  if (all_inizio_) {
+    all_inizio_ = false;
+    inizio_ = letti - senza_bom(std::string_view(buffer_.data(), letti)).size();
+  }
   return true;
 }
 
@@ -166,10 +170,11 @@ Arresto arresto_non_trovo(const std::string& file_name, int errore) {
                  Causa{file_name, errore}};
 }
 
-void testo_pagina_file(const std::string& file_name, std::string& pagina, const std::optional<StatoFile>& svuotato) {
+void testo_pagina_file(const std::string& file_name, std::string& pagina, const std::optional<StatoFile>& svuotato,
+                       Codifica codifica) {
   const auto testo = lettore_pagine().leggi(file_name, svuotato);
   if (!testo) throw arresto_non_trovo(file_name, errno);
-  testo_pagina(*testo, pagina);
+  testo_pagina(*testo, pagina, codifica);
   lettore_pagine().libera_se_grande();
 }
 
@@ -184,7 +189,7 @@ std::optional<std::int64_t> conta_o_segnala(const std::string& file_name) {
     return std::nullopt;
   }
   std::int64_t conteggio = 0;
-  per_ogni_parola(*testo, [&](std::string_view) {
+  per_ogni_parola(senza_bom(*testo), [&](std::string_view) {
     ++conteggio;
     return true;
   });
@@ -201,7 +206,7 @@ std::optional<std::vector<std::string>> parole_file(const std::string& file_name
   const auto testo = leggi_file(file_name);
   if (!testo) return std::nullopt;
   std::vector<std::string> parole;
-  per_ogni_parola(*testo, [&](std::string_view parola) {
+  per_ogni_parola(senza_bom(*testo), [&](std::string_view parola) {
     parole.emplace_back(parola);
     return true;
   });

@@ -7,6 +7,9 @@
 // tab, line feed, vertical tab, form feed and carriage return. Every other
 // byte, NUL and 0x80..0xFF included, belongs to a word. Files are read as
 // bytes, so a CR LF line end reads like an LF one and 0x1A is a plain byte.
+// In the word files (the page list, the dictionary), a UTF-8 byte order
+// mark at the start is no part of the first word, whatever the pages'
+// character set: a list saved "with BOM" still names its first page.
 //
 // Hidden state: ContaParole, conta_o_segnala and testo_pagina_file read
 // through one buffer for the whole process (the page reader,
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "arresto.hpp"
+#include "codifica.hpp"
 #include "file_piattaforma.hpp"
 #include "lettura_cache.hpp"
 #include "spazio_allineato.hpp"
@@ -62,6 +66,7 @@ class LettoreParole {
   std::size_t fine_ = 0;
   bool errore_ = false;
   int errore_lettura_ = 0;
+  bool all_inizio_ = true;  // nothing read yet: a byte order mark is skipped
 };
 
 // Opens a file for reading as bytes, on every platform; null when it cannot
@@ -88,13 +93,14 @@ std::optional<std::string> leggi_file(const std::string& file_name);
 // call, as its reason.
 Arresto arresto_non_trovo(const std::string& file_name, int errore);
 
-// The page text (testo_pagina.hpp) of the file into `pagina`, whose storage
-// is reused, read through the page reader; the file that `svuotato`
-// describes reads as empty. Throws arresto_non_trovo when the file cannot be
-// opened or read.
-void testo_pagina_file(const std::string& file_name, std::string& pagina, const std::optional<StatoFile>& svuotato);
+// The page text (testo_pagina.hpp) in `codifica` of the file into `pagina`,
+// whose storage is reused, read through the page reader; the file that
+// `svuotato` describes reads as empty. Throws arresto_non_trovo when the
+// file cannot be opened or read.
+void testo_pagina_file(const std::string& file_name, std::string& pagina, const std::optional<StatoFile>& svuotato,
+                       Codifica codifica = Codifica::windows_1252);
 
-// The number of words in the file, read through the page reader; when the
+// The number of words in the word file, read through the page reader; when the
 // file cannot be opened or read, writes "Non esiste il file" and a line
 // break on standard output and the system's reason on standard error
 // (causa.hpp), and returns nothing.
@@ -113,7 +119,7 @@ class ContaParole {
   LetturaCache<std::int64_t> conteggi_;
 };
 
-// Every word of the file in order; nothing when it cannot be read.
+// Every word of the word file in order; nothing when it cannot be read.
 std::optional<std::vector<std::string>> parole_file(const std::string& file_name);
 
 // Reads one word from `in` by the word rule and leaves the byte after it

@@ -3,6 +3,7 @@
 //
 //   arresto.hpp        failures that end the run; the three file names
 //   classi_byte.hpp    the byte classes and the walk over a text's words
+//   codifica.hpp       Windows-1252 or UTF-8: the byte order mark, UTF-8's delimiters
 //   lettori_parole.hpp the word readers: files whole or word by word, the query word
 //   testo_pagina.hpp   the page text
 //   file_sito.hpp      the scratch file: writer, identity, read-back
@@ -12,18 +13,23 @@
 //   filtri.hpp         the stop-word and duplicate filters, the dictionary
 //   archivio.hpp       the node store: nodes and word copies
 //   indice.hpp         the chains, their hash, the filing, the query
+//   maiuscole.hpp      case folding
+//   ricerca_maiuscole.hpp  the query that ignores case
 //   composizione.hpp   the named one-thread routines the tests compare against
 #pragma once
 
 #include "archivio.hpp"
 #include "arresto.hpp"
 #include "classi_byte.hpp"
+#include "codifica.hpp"
 #include "composizione.hpp"
 #include "filtri.hpp"
 #include "indice.hpp"
 #include "lettori_parole.hpp"
 #include "lettura_cache.hpp"
 #include "lista.hpp"
+#include "maiuscole.hpp"
 #include "file_sito.hpp"
+#include "ricerca_maiuscole.hpp"
 #include "taglia.hpp"
 #include "testo_pagina.hpp"

@@ -14,8 +14,12 @@
 //
 // The command line (leggi_opzioni): -h/--help and -V/--version answer and
 // end the run before any file is touched, --senza-attesa leaves out the key
-// waits, and an unknown option ends the run with status 2 and one line on
-// standard error, touching no file either. Every other argument is ignored.
+// waits, --utf8 reads the folder as UTF-8, -i/--ignora-maiuscole finds the
+// word in any case, -p/--parola gives the word in place of standard input,
+// and an unknown option or a -p without its word ends the run with status 2
+// and one line on standard error, touching no file either. Every other
+// argument is ignored.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -31,9 +35,12 @@
 #include "console.hpp"
 #include "arresto.hpp"
 #include "causa.hpp"
+#include "classi_byte.hpp"
+#include "codifica.hpp"
 #include "indice.hpp"
 #include "indicizzazione.hpp"
 #include "lettori_parole.hpp"
+#include "ricerca_maiuscole.hpp"
 #include "uscita.hpp"
 
 namespace {
@@ -90,20 +97,48 @@ class Progresso {
 // console itself when standard output goes elsewhere.
 constexpr std::string_view kAvvisoTasto = "Premi un tasto per uscire";
 
-// The query: one word from standard input, its result lines or the
-// not-found line. Standard input that fails to be read is no end of input:
-// the run ends as it would, closing text and key wait, with the reason and
-// status 1.
-void interroga(const Indice& indice, const NomiIndicizzati& nomi) {
-  scrivi_riga("Inserisci una parola da ricercare");
-  svuota_uscita();
-  const std::optional<std::string> parolaric = leggi_parola(stdin);
-  if (!parolaric) {
+// What the command line asks of a run: the word and how it is searched,
+// and what follows the end.
+struct Corsa {
+  bool attesa = true;  // the key waits, left out by --senza-attesa
+  Codifica codifica = Codifica::windows_1252;
+  bool ignora_maiuscole = false;
+  // The argument of -p: the word is then its first word, standard input is
+  // never read and no prompt is written.
+  std::optional<std::string_view> parola;
+};
+
+// The first word of `argomento` by the word rule, as standard input would
+// give it; nothing when it holds none.
+std::optional<std::string> prima_parola(std::string_view argomento) {
+  std::optional<std::string> parola;
+  per_ogni_parola(argomento, [&](std::string_view trovata) {
+    parola.emplace(trovata);
+    return false;
+  });
+  return parola;
+}
+
+// The query: one word from standard input or the command line, its result
+// lines or the not-found line, all in `risultato`.
+void interroga(const Indice& indice, const NomiIndicizzati& nomi, const Corsa& corsa, std::string& risultato) {
+  std::optional<std::string> parolaric;
+  if (corsa.parola) {
+    parolaric = prima_parola(*corsa.parola);
+  } else {
+    scrivi_riga("Inserisci una parola da ricercare");
+    svuota_uscita();
+    parolaric = leggi_parola(stdin);
+    // Standard input that fails to be read is no end of input: the run
+    // ends as it would, closing text and key wait, with the reason and
+    // status 1.
     const int errore = errno;
-    if (std::ferror(stdin) == 0) return;
-    throw Arresto{"\n" + std::string(kAvvisoTasto) + "\n", Seguito::attesa_tasto, Canale::uscita,
-                  Causa{std::string(kLetturaIngresso), errore}};
+    if (!parolaric && std::ferror(stdin) != 0) {
+      throw Arresto{"\n" + std::string(kAvvisoTasto) + "\n", Seguito::attesa_tasto, Canale::uscita,
+                    Causa{std::string(kLetturaIngresso), errore}};
+    }
   }
+  if (!parolaric) return;
 
   // The names are taken from the page list as it is now, read once; a page
   // it no longer reaches keeps the name it was indexed under.
@@ -119,21 +154,25 @@ void interroga(const Indice& indice, const NomiIndicizzati& nomi) {
     return nomi[posizione];
   };
 
-  std::string risultato;
-  ricercaContatto(indice.lista[static_cast<std::size_t>(sum_of_ascii(*parolaric))], *parolaric, nome, risultato);
-  scrivi(risultato);
+  if (corsa.ignora_maiuscole) {
+    ricerca_senza_maiuscole(indice.lista, *parolaric, corsa.codifica, nome, risultato);
+  } else {
+    ricercaContatto(indice.lista[static_cast<std::size_t>(sum_of_ascii(*parolaric))], *parolaric, nome, risultato);
+  }
 }
 
 void attendi_tasto(bool attesa) {
   if (attesa) console_key_wait(kAvvisoTasto);
 }
 
-void concludi(Seguito seguito, bool attesa) {
+void concludi(Seguito seguito, const Corsa& corsa) {
   svuota_uscita();
   switch (seguito) {
     case Seguito::nessuno:
       break;
     case Seguito::leggi_carattere: {
+      // With the word on the command line, standard input is never read.
+      if (corsa.parola) break;
       // Whatever it gives, the run ends; a read that fails says why.
       const int carattere = std::getc(stdin);
       const int errore = errno;
@@ -141,12 +180,14 @@ void concludi(Seguito seguito, bool attesa) {
       break;
     }
     case Seguito::attesa_tasto:
-      attendi_tasto(attesa);
+      attendi_tasto(corsa.attesa);
       break;
   }
 }
 
-#define MOTORE_USO "motore_ricerca [--senza-attesa] [-h | --help | -V | --version]"
+#define MOTORE_USO                                                                             \
+  "motore_ricerca [--senza-attesa] [--utf8] [-i | --ignora-maiuscole] [-p PAROLA | --parola PAROLA]" \
+  " [-h | --help | -V | --version]"
 
 constexpr std::string_view kAiuto =
     "Uso: " MOTORE_USO "\n"
@@ -157,12 +198,14 @@ constexpr std::string_view kAiuto =
     "  elenco.txt      i nomi dei file delle pagine, separati da spazi o da a capo\n"
     "  dizionario.txt  le parole da non indicizzare (deve esistere, anche vuoto)\n"
     "  le pagine       file di testo in Windows-1252, con i nomi dati dall'elenco\n"
-    "Poi legge una parola dallo standard input e scrive sullo standard output\n"
-    "una riga per ogni pagina che la contiene, dall'ultima pagina elencata alla\n"
-    "prima, oppure una riga che dice che nessuna pagina la contiene. Infine\n"
-    "attende un tasto sul terminale, non sullo standard input; senza terminale\n"
-    "non attende. Quando lo standard output non va al terminale (una pipe, un\n"
-    "file), sul terminale compare anche \"Premi un tasto per uscire\".\n"
+    "                  (in UTF-8 con --utf8)\n"
+    "Poi legge una parola dallo standard input (o la prende da -p) e scrive sullo\n"
+    "standard output una riga per ogni pagina che la contiene, dall'ultima\n"
+    "pagina elencata alla prima, oppure una riga che dice che nessuna pagina la\n"
+    "contiene. Infine attende un tasto sul terminale, non sullo standard input;\n"
+    "senza terminale non attende. Quando lo standard output non va al terminale\n"
+    "(una pipe, un file), sul terminale compare anche\n"
+    "\"Premi un tasto per uscire\".\n"
     "\n"
     "Scrive un solo file, sito.txt, nella stessa cartella: alla fine contiene il\n"
     "testo dell'ultima pagina.\n"
@@ -176,12 +219,21 @@ constexpr std::string_view kAiuto =
     "     \"motore_ricerca: sito.txt: permesso negato\"; oppure un file che non\n"
     "     si apre per mancanza di descrittori, o la memoria esaurita: una riga\n"
     "     sullo standard error dice quale file o a quale pagina\n"
-    "  2  un'opzione sconosciuta (una riga sullo standard error); nessun file\n"
-    "     viene letto o scritto\n"
+    "  2  un'opzione sconosciuta o -p senza la sua parola (una riga sullo\n"
+    "     standard error); nessun file viene letto o scritto\n"
     "\n"
     "Opzioni:\n"
     "  --senza-attesa  non attende alcun tasto, per l'uso negli script; tutto il\n"
     "                  resto resta uguale\n"
+    "  --utf8          pagine, elenco, dizionario e parola in UTF-8: le virgolette\n"
+    "                  caporali e l'apostrofo tipografico in UTF-8 dividono le parole\n"
+    "  -i, --ignora-maiuscole\n"
+    "                  trova la parola scritta in maiuscolo o in minuscolo (anche\n"
+    "                  le lettere accentate); una riga per pagina\n"
+    "  -p, --parola PAROLA\n"
+    "                  cerca PAROLA (anche --parola=PAROLA): niente domanda, lo\n"
+    "                  standard input non viene letto; con --senza-attesa manca\n"
+    "                  anche \"Premi un tasto per uscire\"\n"
     "  -h, --help      mostra questo aiuto ed esce\n"
     "  -V, --version   mostra la versione ed esce\n"
     "Tra --help e --version vale quella data per prima. Un'opzione sconosciuta,\n"
@@ -193,18 +245,24 @@ constexpr std::string_view kVersione = "motore_ricerca " MOTORE_VERSIONE "\n";
 // What the command line asks for.
 struct Opzioni {
   std::optional<std::string_view> testo;  // the help or the version, in place of a run
-  bool attesa = true;                     // the key waits, left out by --senza-attesa
-  std::optional<std::string_view> sconosciuta;  // the first unknown option
+  Corsa corsa;
+  // What is wrong with the command line, the first thing found: an unknown
+  // option, or the option whose word is missing.
+  std::optional<std::string_view> sconosciuta;
+  std::optional<std::string_view> senza_parola;
 };
 
 // An option is an argument that starts with '-', but for "-" alone, and
-// none after "--". The first of --help and --version decides the text; an
-// unknown option anywhere makes the command line wrong, whatever else it
-// holds, as with the usual tools.
-Opzioni leggi_opzioni(int argc, char* argv[]) {
+// none after "--"; the argument after -p or --parola is its word, whatever
+// it holds. The first of --help and --version decides the text; an unknown
+// option anywhere makes the command line wrong, whatever else it holds, as
+// with the usual tools.
+Opzioni leggi_opzioni(const std::vector<std::string_view>& argomenti) {
   Opzioni opzioni;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argomento = argv[i];
+  const auto sbagliata = [&] { return opzioni.sconosciuta || opzioni.senza_parola; };
+  constexpr std::string_view kParolaUguale = "--parola=";
+  for (std::size_t i = 0; i < argomenti.size(); ++i) {
+    const std::string_view argomento = argomenti[i];
     if (argomento == "--") break;
     if (argomento.size() < 2 || argomento.front() != '-') continue;
     if (argomento == "-h" || argomento == "--help") {
@@ -212,18 +270,32 @@ Opzioni leggi_opzioni(int argc, char* argv[]) {
     } else if (argomento == "-V" || argomento == "--version") {
       if (!opzioni.testo) opzioni.testo = kVersione;
     } else if (argomento == "--senza-attesa") {
-      opzioni.attesa = false;
-    } else if (!opzioni.sconosciuta) {
+      opzioni.corsa.attesa = false;
+    } else if (argomento == "--utf8") {
+      opzioni.corsa.codifica = Codifica::utf8;
+    } else if (argomento == "-i" || argomento == "--ignora-maiuscole") {
+      opzioni.corsa.ignora_maiuscole = true;
+    } else if (argomento == "-p" || argomento == "--parola") {
+      if (i + 1 < argomenti.size()) {
+        opzioni.corsa.parola = argomenti[++i];
+      } else if (!sbagliata()) {
+        opzioni.senza_parola = argomento;
+      }
+    } else if (argomento.substr(0, kParolaUguale.size()) == kParolaUguale) {
+      opzioni.corsa.parola = argomento.substr(kParolaUguale.size());
+    } else if (!sbagliata()) {
       opzioni.sconosciuta = argomento;
     }
   }
   return opzioni;
 }
 
-// The one line on standard error for an unknown option. Its control bytes
-// are shown as '?', so that the line stays one line on any terminal.
-void segnala_opzione(std::string_view opzione) {
-  std::string riga = "motore_ricerca: opzione sconosciuta ";
+// The one line on standard error for a command line that is wrong:
+// `motivo`, then the option. Its control bytes are shown as '?', so that the
+// line stays one line on any terminal.
+void segnala_opzione(std::string_view motivo, std::string_view opzione) {
+  std::string riga = "motore_ricerca: ";
+  riga += motivo;
   for (const char c : opzione) {
     const auto byte = static_cast<unsigned char>(c);
     riga += byte < 0x20 || byte == 0x7F ? '?' : c;
@@ -260,7 +332,7 @@ int stato_con_uscita(int stato) {
 
 // Writes the report of the failure that ended the run and does its
 // follow-up; returns the exit status.
-int riferisci(std::exception_ptr errore, bool attesa) {
+int riferisci(std::exception_ptr errore, const Corsa& corsa) {
   try {
     std::rethrow_exception(errore);
   } catch (const Arresto& arresto) {
@@ -276,7 +348,7 @@ int riferisci(std::exception_ptr errore, bool attesa) {
       svuota_uscita();
       scrivi_causa(stderr, *arresto.causa);
     }
-    concludi(arresto.seguito, attesa);
+    concludi(arresto.seguito, corsa);
   } catch (const MemoriaEsaurita& esaurita) {
     svuota_uscita();
     segnala(esaurita);
@@ -288,39 +360,62 @@ int riferisci(std::exception_ptr errore, bool attesa) {
   return 1;
 }
 
-int esegui(bool attesa) {
+int esegui(const Corsa& corsa) {
   Indice indice;
   NomiIndicizzati nomi;
   {
     // Erased when the build ends, on a failure too.
     Progresso progresso;
     OpzioniIndicizzazione opzioni;
+    opzioni.filiera.codifica = corsa.codifica;
     // A failure on the index's threads, once certain to be the earliest,
     // ends the run from there, even while the page loop waits on a file.
-    opzioni.filiera.fine = [&progresso, attesa](std::exception_ptr errore) {
+    opzioni.filiera.fine = [&progresso, &corsa](std::exception_ptr errore) {
       progresso.cancella();
-      const int stato = riferisci(errore, attesa);
+      const int stato = riferisci(errore, corsa);
       termina_subito(stato_con_uscita(stato));
     };
     nomi = costruisci_indice(
         indice, opzioni, [&](std::int64_t pagina, std::int64_t pagine) { progresso.aggiorna(pagina, pagine); });
   }
-  alla_pagina(MemoriaEsaurita::kRicerca, [&] { interroga(indice, nomi); });
+  std::string risultato;
+  alla_pagina(MemoriaEsaurita::kRicerca, [&] { interroga(indice, nomi, corsa, risultato); });
+  scrivi(risultato);
+  if (corsa.parola && !corsa.attesa) {
+    // Nothing waits, so there is no closing text: only the not-found line,
+    // which has no line break, gets one.
+    if (!risultato.empty() && risultato.back() != '\n') scrivi("\n");
+    return 0;
+  }
   scrivi("\n");
   scrivi_riga(kAvvisoTasto);
   svuota_uscita();
-  attendi_tasto(attesa);
+  attendi_tasto(corsa.attesa);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  prepara_flussi_standard();
+  // Read first, with no output: the console's character set follows --utf8.
+  std::vector<std::string_view> argomenti(argv + std::min(argc, 1), argv + argc);
+  Opzioni opzioni = leggi_opzioni(argomenti);
+  // A UTF-8 folder wants the word in UTF-8: the same command line, read
+  // again as such.
+  const std::vector<std::string> in_utf8 =
+      opzioni.corsa.codifica == Codifica::utf8 ? argomenti_utf8(argc, argv) : std::vector<std::string>{};
+  if (!in_utf8.empty()) {
+    argomenti.assign(in_utf8.begin(), in_utf8.end());
+    opzioni = leggi_opzioni(argomenti);
+  }
+  prepara_flussi_standard(opzioni.corsa.codifica);
   ignore_broken_pipe();
-  const Opzioni opzioni = leggi_opzioni(argc, argv);
   if (opzioni.sconosciuta) {
-    segnala_opzione(*opzioni.sconosciuta);
+    segnala_opzione("opzione sconosciuta ", *opzioni.sconosciuta);
+    return 2;
+  }
+  if (opzioni.senza_parola) {
+    segnala_opzione("manca la parola dopo ", *opzioni.senza_parola);
     return 2;
   }
   if (opzioni.testo) {
@@ -329,11 +424,11 @@ int main(int argc, char* argv[]) {
   }
   int stato = 1;
   try {
-    stato = esegui(opzioni.attesa);
+    stato = esegui(opzioni.corsa);
   } catch (const Arresto&) {
-    stato = riferisci(std::current_exception(), opzioni.attesa);
+    stato = riferisci(std::current_exception(), opzioni.corsa);
   } catch (const std::bad_alloc&) {
-    stato = riferisci(std::current_exception(), opzioni.attesa);
+    stato = riferisci(std::current_exception(), opzioni.corsa);
   }
   return stato_con_uscita(stato);
 }

@@ -34,7 +34,7 @@ Chiavi chiavi_di(const Lista& vet, std::int64_t num) {
   return chiavi;
 }
 
-TaglioABlocchi::TaglioABlocchi(std::string_view html) : testo_(html.data()) {
+TaglioABlocchi::TaglioABlocchi(std::string_view html, Codifica codifica) : testo_(html.data()), codifica_(codifica) {
   const char* p = html.data();
   const char* const fine = p + html.size();
   // The first token ends at a blank alone, so it keeps any punctuation.
@@ -66,13 +66,25 @@ std::size_t TaglioABlocchi::prossimo(Lista& vet, Chiavi& chiavi, std::size_t da)
   limiti[0] = 0;
   std::size_t n = dentro_;
   unsigned dentro = dentro_;  // 1 while inside a token
-  for (std::size_t i = 0; i < lunghezza; ++i) {
-    const unsigned d = kTabella.delimitatore[static_cast<unsigned char>(p[i])];
-    // Inside a token n is odd; an edge (start or end) bumps it.
-    limiti[n] = static_cast<std::uint32_t>(i);
-    const unsigned bordo = dentro ^ (d ^ 1u);
-    n += bordo;
-    dentro ^= bordo;
+  const auto bordi = [&](const auto& delimitatore) {
+    for (std::size_t i = 0; i < lunghezza; ++i) {
+      const unsigned d = delimitatore(i);
+      // Inside a token n is odd; an edge (start or end) bumps it.
+      limiti[n] = static_cast<std::uint32_t>(i);
+      const unsigned bordo = dentro ^ (d ^ 1u);
+      n += bordo;
+      dentro ^= bordo;
+    }
+  };
+  if (codifica_ == Codifica::utf8) {
+    // The block's delimiters first, since UTF-8 spells three of them with
+    // more than one byte; the first token ends at a blank, so no sequence
+    // straddles the start of what follows it.
+    std::array<unsigned char, kBlocco> segni;
+    segna_delimitatori_utf8(std::string_view(resto_, fine_), inizio, inizio + lunghezza, segni.data());
+    bordi([&](std::size_t i) { return unsigned{segni[i]}; });
+  } else {
+    bordi([&](std::size_t i) { return unsigned{kTabella.delimitatore[static_cast<unsigned char>(p[i])]}; });
   }
   // The text's end closes a token still open; a block's end only carries
   // it over.
@@ -112,8 +124,8 @@ std::size_t TaglioABlocchi::prossimo(Lista& vet, Chiavi& chiavi, std::size_t da)
   return dopo;
 }
 
-std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi) {
-  TaglioABlocchi taglio(html);
+std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi, Codifica codifica) {
+  TaglioABlocchi taglio(html, codifica);
   std::size_t conteggio = 0;
   while (!taglio.finito()) conteggio = taglio.prossimo(vet, chiavi, conteggio);
   vet.resize(conteggio + 1);

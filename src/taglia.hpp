@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codifica.hpp"
 #include "lista.hpp"
 
 // The keys of the first `num` words of `vet` (0 <= num <= its size).
@@ -22,15 +23,15 @@ Chiavi chiavi_di(const Lista& vet, std::int64_t num);
 // consumes the tokens as they come (the cutter of filtri.hpp drops stop
 // words and repeats block by block). The tokens are taglia_token's, in
 // order: the first runs up to the first blank, every later one is cut at
-// the whole delimiter set, and a token may span blocks. `html` must outlive
-// this object and the views it hands out. One thread at a time.
+// the delimiter set of `codifica`, and a token may span blocks. `html` must
+// outlive this object and the views it hands out. One thread at a time.
 class TaglioABlocchi {
  public:
   // The bytes one call cuts, after the first token: their token edges fit
   // a fixed array of this many entries plus two.
   static constexpr std::size_t kBlocco = 4096;
 
-  explicit TaglioABlocchi(std::string_view html);
+  explicit TaglioABlocchi(std::string_view html, Codifica codifica = Codifica::windows_1252);
 
   // Whether every token has been handed out.
   bool finito() const { return finito_; }
@@ -50,10 +51,13 @@ class TaglioABlocchi {
   std::size_t aperto_ = 0;     // where a token open at the last block's end starts
   unsigned dentro_ = 0;        // 1 while a token is open there
   bool finito_ = false;
+  Codifica codifica_;
 };
 
 // Cuts a page text into tokens: the first token runs up to the first blank,
-// every later one is cut at the whole delimiter set. Fills `vet` with views
-// into `html` and a null view after the last, `chiavi` with their keys, and
-// returns the count. Both lists are resized, so their storage is reused.
-std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi);
+// every later one is cut at the whole delimiter set of `codifica`
+// (codifica.hpp for UTF-8). Fills `vet` with views into `html` and a null
+// view after the last, `chiavi` with their keys, and returns the count. Both
+// lists are resized, so their storage is reused.
+std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi,
+                          Codifica codifica = Codifica::windows_1252);

@@ -68,7 +68,8 @@ char* scrivi_salvo(char* scritto, std::uint64_t y, std::uint64_t salta) {
 
 }  // namespace
 
-void testo_pagina(std::string_view testo, std::string& pagina) {
+void testo_pagina(std::string_view testo, std::string& pagina, Codifica codifica) {
+  if (codifica == Codifica::utf8) testo = senza_bom(testo);
   // Every word but the last is followed by at least one white-space byte,
   // so the page text is at most one byte longer than the file. The output
   // never runs ahead of the input, and the stores of scrivi_salvo may write

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "codifica.hpp"
+
 // The page text of `testo` into `pagina`, whose storage is reused from page
-// to page.
-void testo_pagina(std::string_view testo, std::string& pagina);
+// to page. UTF-8 text loses a byte order mark at its start, which would
+// otherwise stick to the page's first word.
+void testo_pagina(std::string_view testo, std::string& pagina, Codifica codifica = Codifica::windows_1252);

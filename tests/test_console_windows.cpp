@@ -9,6 +9,9 @@
 // The terminal speaks UTF-8: a typed à is the two bytes C3 A0, and the
 // program's byte E0 (à in Windows-1252) must show as those two bytes too.
 //
+// With --utf8 the console reads and shows UTF-8 instead, and is left in code
+// page 850 all the same.
+//
 // The key wait in the same console: with standard output redirected to a
 // file, the console still shows why the program waits; --senza-attesa ends
 // the run by itself.
@@ -232,6 +235,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {{kPrompt, "mare\r"}},
                     kPrompt + "mare\nNella pagina mare.txt abbiamo mare\n" + kChiusura,
                     " --senza-attesa",
+                    false},
+        // With --utf8 the console reads and shows UTF-8: the typed à is the
+        // pages' two bytes, and they show as they are.
+        CasoConsole{"Utf8",
+                    {{"elenco.txt", "mare.txt\n"}, {"dizionario.txt", "la e\n"}, {"mare.txt", "mare e " + kCitta + "\n"}},
+                    {{kPrompt, kCitta + "\r"}},
+                    kPrompt + kCitta + "\nNella pagina mare.txt abbiamo " + kCitta + "\n" + kChiusura,
+                    " --utf8 --senza-attesa",
                     false},
         CasoConsole{"SenzaAttesaUscitaInUnFile",
                     kPagine,

@@ -119,6 +119,9 @@ TEST_F(FiltroDizionario, FiltersWithTheWordsOfTheFile) {
       {"", lista},
       {" \n\r\t", lista},
       {"Il IL i l ilo gatt", lista},
+      // A byte order mark at the start is no part of the first stop word.
+      {"\xEF\xBB\xBFil la di", {"gatto", "mare"}},
+      {"\xEF\xBB\xBF\r\nil", {"gatto", "di", "mare", "la"}},
   };
   for (const Caso& caso : casi) {
     SCOPED_TRACE(caso.dizionario);
@@ -381,7 +384,8 @@ struct TestoCasuale {
 
   std::string separatore() {
     static const std::vector<std::string> separatori = {" ", " ", " ", ". ", ",", "'", "\xAB", " \xBB ", "\x92",
-                                                        "--", "  ", "\t", "\n", "(!)"};
+                                                        "--", "  ", "\t", "\n", "(!)", "\xC2\xAB", " \xC2\xBB ",
+                                                        "\xE2\x80\x99"};
     return separatori[caso() % separatori.size()];
   }
 
@@ -400,7 +404,9 @@ TEST(Tagliatore, GivesWhatTheTokenizerAndBothFiltersGive) {
   Lista ottenuta = {"parole", "di", "prima"};
   Chiavi chiavi = {1, 2, 3, 4};
   std::size_t parole_tenute = 0;
-  for (unsigned seme = 1; seme <= 500; ++seme) {
+  for (unsigned seme = 1; seme <= 1000; ++seme) {
+    // Each text in one character set, the two in turn.
+    const Codifica codifica = seme % 2 == 0 ? Codifica::utf8 : Codifica::windows_1252;
     SCOPED_TRACE("seed " + std::to_string(seme));
     const TestoCasuale caso(seme);
     // In a heap buffer of its exact size, so that the address checker sees
@@ -411,14 +417,14 @@ TEST(Tagliatore, GivesWhatTheTokenizerAndBothFiltersGive) {
 
     Lista attesa;
     Chiavi chiavi_attese;
-    std::int64_t n = taglia_token(testo, attesa, chiavi_attese);
+    std::int64_t n = taglia_token(testo, attesa, chiavi_attese, codifica);
     n = filtra_parole_vuote(attesa, n, caso.stop, chiavi_attese);
     n = confronta(attesa, n, visti, chiavi_attese);
     const auto quante = static_cast<std::size_t>(n);
     attesa.resize(quante + 1);
     chiavi_attese.resize(quante);
 
-    ASSERT_EQ(tagliatore.taglia(testo, caso.stop, ottenuta, chiavi), n);
+    ASSERT_EQ(tagliatore.taglia(testo, caso.stop, ottenuta, chiavi, codifica), n);
     ASSERT_EQ(differenza(ottenuta, attesa), "");
     ASSERT_EQ(chiavi, chiavi_attese);
     parole_tenute += quante;

@@ -69,12 +69,29 @@ TEST_F(FileDiParole, CountsListsAndFindsWordsByPosition) {
       {"no final line break", "fine", {"fine"}},
       {"empty", "", {}},
       {"white space only", " \r\n\t\v\f ", {}},
+      // A byte order mark at the start is no part of the first name.
+      {"a byte order mark", "\xEF\xBB\xBF" "a.txt b.txt\n", {"a.txt", "b.txt"}},
+      {"a byte order mark, then a line break", "\xEF\xBB\xBF\r\nuno", {"uno"}},
+      {"a byte order mark alone", "\xEF\xBB\xBF", {}},
+      {"a second mark is a name's bytes", "\xEF\xBB\xBF\xEF\xBB\xBFx", {"\xEF\xBB\xBFx"}},
+      {"a mark after the start is a name's bytes", " \xEF\xBB\xBF" "a b\xEF\xBB\xBF", {"\xEF\xBB\xBF" "a", "b\xEF\xBB\xBF"}},
+      {"part of a mark is a name's bytes", "\xEF\xBBx", {"\xEF\xBBx"}},
   };
   for (const Caso& caso : casi) {
     SCOPED_TRACE(caso.descrizione);
     scrivi("elenco.txt", caso.byte);
     EXPECT_EQ(n_parole("elenco.txt"), static_cast<std::int64_t>(caso.parole.size()));
+    EXPECT_EQ(ContaParole("elenco.txt").conta(), static_cast<std::int64_t>(caso.parole.size()));
     EXPECT_EQ(parole_file("elenco.txt"), caso.parole);
+    {
+      FileAperto file = apri_in_lettura("elenco.txt");
+      ASSERT_TRUE(file);
+      LettoreParole lettore(file.get());
+      std::vector<std::string> lette;
+      std::string parola;
+      while (lettore.leggi(parola) == LettoreParole::Esito::parola) lette.push_back(parola);
+      EXPECT_EQ(lette, caso.parole);
+    }
     for (std::size_t i = 0; i < caso.parole.size(); ++i) {
       EXPECT_EQ(testo_riga("elenco.txt", static_cast<std::int64_t>(i + 1)), caso.parole[i]);
     }

@@ -1,7 +1,9 @@
 // The command line: -h/--help and -V/--version answer and end the run
-// without touching a file or reading standard input; an unknown option ends
-// it with status 2 and one line on standard error, touching no file either;
-// --senza-attesa leaves out the key wait; any other argument is ignored.
+// without touching a file or reading standard input; an unknown option, or
+// -p without its word, ends it with status 2 and one line on standard error,
+// touching no file either; --senza-attesa leaves out the key wait; -p gives
+// the word, with no prompt and standard input unread; any other argument is
+// ignored. (--utf8 and -i: test_utf8.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +25,9 @@ using programma::Esito;
 using programma::Processo;
 
 const std::string kVersione = std::string("motore_ricerca ") + MOTORE_VERSIONE_ATTESA + "\n";
-const std::string kUso = "motore_ricerca [--senza-attesa] [-h | --help | -V | --version]";
+const std::string kUso =
+    "motore_ricerca [--senza-attesa] [--utf8] [-i | --ignora-maiuscole] [-p PAROLA | --parola PAROLA] "
+    "[-h | --help | -V | --version]";
 
 // Standard input stays open: a program that read it would run into the time
 // limit instead of ending.
@@ -63,7 +67,8 @@ TEST_P(Opzione, RispondeEdEsceSenzaToccareFile) {
     EXPECT_EQ(esito.uscita.rfind("Uso: " + kUso + "\n", 0), 0u) << esito.uscita;
     for (const char* voce : {"elenco.txt", "dizionario.txt", "sito.txt", "standard input", "standard output",
                              "Stato di uscita", "  0  ", "  1  ", "  2  ", "-h, --help", "-V, --version",
-                             "--senza-attesa", "Premi un tasto per uscire"}) {
+                             "--senza-attesa", "--utf8", "-i, --ignora-maiuscole", "-p, --parola PAROLA",
+                             "Premi un tasto per uscire"}) {
       EXPECT_NE(esito.uscita.find(voce), std::string::npos) << voce << " missing from:\n" << esito.uscita;
     }
     EXPECT_EQ(esito.uscita.back(), '\n');
@@ -167,5 +172,91 @@ INSTANTIATE_TEST_SUITE_P(
                     // Control bytes would break the line: they show as '?'.
                     CasoSconosciuta{{"-a\nb\x1b[2J\x7f"}, "-a?b?[2J?"},
                     CasoSconosciuta{{"-citt\xe0"}, "-citt\xe0"}));
+
+// The word from the command line: no prompt, standard input never read
+// (it stays open, so a program that read it would run into the time limit),
+// the word the first one of its argument; with --senza-attesa no closing
+// text either, only a line break after the not-found line.
+struct CasoParola {
+  std::string nome;
+  std::vector<std::string> argomenti;
+  std::string uscita;
+};
+
+class Parola : public testing::TestWithParam<CasoParola> {};
+
+TEST_P(Parola, NienteDomandaNienteIngresso) {
+  const Cartella cartella(kPagine);
+  const Esito esito = avvia(cartella, GetParam().argomenti);
+  EXPECT_TRUE(esito.uscito && esito.stato == 0) << descrivi(esito);
+  EXPECT_EQ(esito.uscita, GetParam().uscita);
+  EXPECT_EQ(esito.errori, "");
+  EXPECT_EQ(cartella.leggi("sito.txt"), "mare calmo ");
+}
+
+const std::string kMare = riga("b.txt", "mare") + riga("a.txt", "mare");
+
+INSTANTIATE_TEST_SUITE_P(
+    Opzioni, Parola,
+    testing::Values(CasoParola{"Breve", {"-p", "mare", "--senza-attesa"}, kMare},
+                    CasoParola{"Lunga", {"--senza-attesa", "--parola", "mare"}, kMare},
+                    CasoParola{"ConUguale", {"--parola=mare", "--senza-attesa"}, kMare},
+                    CasoParola{"Assente", {"-p", "nave", "--senza-attesa"}, assente("nave") + "\n"},
+                    CasoParola{"ParolaVuotaConUguale", {"--parola=", "--senza-attesa"}, ""},
+                    // Without --senza-attesa the closing text stays; no
+                    // console here, so nothing waits.
+                    CasoParola{"ConChiusura", {"-p", "mare"}, kMare + kChiusura},
+                    CasoParola{"AssenteConChiusura", {"-p", "nave"}, assente("nave") + kChiusura},
+                    // The first word of the argument, as from standard input.
+                    CasoParola{"PrimaParola", {"-p", " \tmare calmo", "--senza-attesa"}, kMare},
+                    CasoParola{"SoloSpazi", {"-p", "  ", "--senza-attesa"}, ""},
+                    // The argument after -p is the word whatever it holds.
+                    CasoParola{"ParolaComeOpzione", {"-p", "-x", "--senza-attesa"}, assente("-x") + "\n"},
+                    CasoParola{"ParolaDoppioTrattino", {"-p", "--", "--senza-attesa"}, assente("--") + "\n"},
+                    CasoParola{"UltimaVale", {"-p", "nave", "-p", "calmo", "--senza-attesa"}, riga("b.txt", "calmo")},
+                    CasoParola{"AltriArgomentiIgnorati", {"x", "-p", "mare", "pagina.txt", "--senza-attesa"}, kMare},
+                    // After "--" it is no option: the word comes from
+                    // standard input, after the prompt.
+                    CasoParola{"DopoDoppioTrattino", {"--", "-p", "nave"}, completo(kMare)}),
+    programma::PerNome());
+
+// A page that cannot be read ends the run as ever, but with no character
+// read from standard input: it stays open and the run still ends.
+TEST(Opzioni, ParolaConPaginaMancante) {
+  const Cartella cartella({{"elenco.txt", "a.txt manca.txt\n"}, {"dizionario.txt", ""}, {"a.txt", "mare\n"}});
+  const Esito esito = avvia(cartella, {"-p", "mare"});
+  EXPECT_TRUE(esito.uscito && esito.stato == 1) << descrivi(esito);
+  EXPECT_EQ(esito.uscita, "Non trovo il file manca.txt\n");
+}
+
+// -p or --parola as the last argument: a usage error, reported like an
+// unknown option, after any unknown option before it.
+TEST(Opzioni, ParolaMancante) {
+  struct Caso {
+    std::vector<std::string> argomenti;
+    std::string riga;
+  };
+  const std::vector<Caso> casi = {
+      {{"-p"}, "manca la parola dopo -p"},
+      {{"--senza-attesa", "--parola"}, "manca la parola dopo --parola"},
+      {{"--help", "-p"}, "manca la parola dopo -p"},
+      {{"-y", "-p"}, "opzione sconosciuta -y"},
+      {{"-p", "mare", "-p"}, "manca la parola dopo -p"},
+      {{"-p", "-z"}, ""},  // -z is the word: no error
+  };
+  for (const Caso& caso : casi) {
+    SCOPED_TRACE(elenca(caso.argomenti));
+    const Cartella cartella(kPagine);
+    const Esito esito = avvia(cartella, caso.argomenti);
+    if (caso.riga.empty()) {
+      EXPECT_TRUE(esito.uscito && esito.stato == 0) << descrivi(esito);
+      continue;
+    }
+    EXPECT_TRUE(esito.uscito && esito.stato == 2) << descrivi(esito);
+    EXPECT_EQ(esito.uscita, "");
+    EXPECT_EQ(esito.errori, "motore_ricerca: " + caso.riga + "; uso: " + kUso + "\n");
+    EXPECT_FALSE(cartella.esiste("sito.txt"));
+  }
+}
 
 }  // namespace

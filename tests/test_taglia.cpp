@@ -23,13 +23,13 @@ using namespace aiuti;
 // view, and each key checked against the key of the token's bytes. The text
 // is cut in a heap buffer of its exact size, so that the address checker
 // sees any read before its start or past its end.
-std::vector<std::string> tokens_di(std::string_view html) {
+std::vector<std::string> tokens_di(std::string_view html, Codifica codifica = Codifica::windows_1252) {
   const std::unique_ptr<char[]> buffer(new char[html.size()]);
   std::copy(html.begin(), html.end(), buffer.get());
   const std::string_view testo(buffer.get(), html.size());
   Lista vet = {"vecchia", "lista"};  // what an earlier page left
   Chiavi chiavi = {1, 2, 3};
-  const std::int64_t conteggio = taglia_token(testo, vet, chiavi);
+  const std::int64_t conteggio = taglia_token(testo, vet, chiavi, codifica);
   EXPECT_EQ(vet.size(), static_cast<std::size_t>(conteggio) + 1);
   EXPECT_EQ(vet.back().data(), nullptr);
   EXPECT_GE(chiavi.size(), static_cast<std::size_t>(conteggio));
@@ -117,8 +117,18 @@ TEST(Tokenizer, KeysOfEveryTokenOfGeneratedPages) {
 }
 
 // The tokens by the plain rule, byte by byte: the first runs up to the first
-// blank, every later one is cut at every delimiter.
-std::vector<std::string> token_modello(std::string_view html) {
+// blank, every later one is cut at every delimiter; in UTF-8 text the
+// delimiters are the sixteen ASCII bytes and the sequences of « » ’, all of
+// whose bytes go.
+std::vector<std::string> token_modello(std::string_view html, Codifica codifica = Codifica::windows_1252) {
+  // The length of the delimiter at `i`, 0 for none.
+  const auto delimitatore = [&](std::size_t i) -> std::size_t {
+    if (codifica == Codifica::windows_1252) return kDelimitatori.find(html[i]) != std::string::npos;
+    for (const std::string_view sequenza : {"\xC2\xAB", "\xC2\xBB", "\xE2\x80\x99"}) {
+      if (html.substr(i, sequenza.size()) == sequenza) return sequenza.size();
+    }
+    return std::string_view(" .,;:?()!'_-^\"=+").find(html[i]) != std::string_view::npos;
+  };
   std::vector<std::string> token;
   std::size_t i = 0;
   while (i < html.size() && html[i] == ' ') ++i;
@@ -127,13 +137,15 @@ std::vector<std::string> token_modello(std::string_view html) {
   while (i < html.size() && html[i] != ' ') ++i;
   token.emplace_back(html.substr(inizio, i - inizio));
   std::string corrente;
-  for (; i < html.size(); ++i) {
-    if (kDelimitatori.find(html[i]) == std::string::npos) {
-      corrente += html[i];
-    } else if (!corrente.empty()) {
-      token.push_back(std::move(corrente));
-      corrente.clear();
+  while (i < html.size()) {
+    const std::size_t n = delimitatore(i);
+    if (n == 0) {
+      corrente += html[i++];
+      continue;
     }
+    i += n;
+    if (!corrente.empty()) token.push_back(std::move(corrente));
+    corrente.clear();
   }
   if (!corrente.empty()) token.push_back(std::move(corrente));
   return token;
@@ -165,6 +177,51 @@ TEST(Tokenizer, TokensAcrossBlockBoundariesAreWhole) {
   const std::string lunga(2 * kB + 77, 'z');
   for (const std::string& html : {"x " + lunga, "x ." + lunga + ".y", lunga + " " + lunga, "x " + lunga + "\x92"}) {
     EXPECT_EQ(tokens_di(html), token_modello(html));
+  }
+}
+
+TEST(TokenizerUtf8, CutsAtTheUtf8QuotesAndApostropheOnly) {
+  struct Caso {
+    const char* descrizione;
+    std::string html;
+    std::vector<std::string> tokens;
+  };
+  const std::vector<Caso> casi = {
+      {"guillemets and the apostrophe", "x \xC2\xAB" "citt\xC3\xA0\xC2\xBB l\xE2\x80\x99" "acqua ",
+       {"x", "citt\xC3\xA0", "l", "acqua"}},
+      {"the first word keeps them", "\xC2\xAB" "Ciao\xC2\xBB, mondo ", {"\xC2\xAB" "Ciao\xC2\xBB,", "mondo"}},
+      {"the Windows-1252 bytes do not cut", "x \xABvia\xBB l\x92uomo ", {"x", "\xABvia\xBB", "l\x92uomo"}},
+      {"the ASCII delimiters still do", "x L'acqua-calda. ", {"x", "L", "acqua", "calda"}},
+      {"other quotes and invalid UTF-8 are token bytes", "x \xE2\x80\x9Cvia\xE2\x80\x9D \xC2z\xE2\x80 ",
+       {"x", "\xE2\x80\x9Cvia\xE2\x80\x9D", "\xC2z\xE2\x80"}},
+      {"a word of delimiters only", "x \xC2\xAB\xE2\x80\x99\xC2\xBB y ", {"x", "y"}},
+  };
+  for (const Caso& caso : casi) {
+    EXPECT_EQ(tokens_di(caso.html, Codifica::utf8), caso.tokens) << caso.descrizione;
+    EXPECT_EQ(token_modello(caso.html, Codifica::utf8), caso.tokens) << caso.descrizione;
+  }
+}
+
+// The three sequences at every offset around one and two block boundaries,
+// among random bytes of UTF-8 letters and delimiters: a sequence cut by a
+// boundary still cuts, and its bytes are in no token.
+TEST(TokenizerUtf8, SequencesAcrossBlockBoundariesCut) {
+  constexpr std::size_t kB = TaglioABlocchi::kBlocco;
+  const std::string byte = "ab\xC3\xA0\xC2\xAB\xBB\xE2\x80\x99 ."s;
+  std::mt19937 caso(17);
+  for (const std::size_t attorno : {kB, 2 * kB}) {
+    for (const std::string_view sequenza : {"\xC2\xAB", "\xC2\xBB", "\xE2\x80\x99"}) {
+      for (std::size_t dove = attorno - 3; dove <= attorno + 3; ++dove) {
+        // "x " is the first token and its blank; the blocks start after "x".
+        std::string html = "x " + std::string(attorno + 8, 'q');
+        for (std::size_t i = 2; i < html.size(); ++i) {
+          if (caso() % 4 == 0) html[i] = byte[caso() % byte.size()];
+        }
+        html.replace(1 + dove, sequenza.size(), sequenza);
+        SCOPED_TRACE("offset " + std::to_string(dove));
+        EXPECT_EQ(tokens_di(html, Codifica::utf8), token_modello(html, Codifica::utf8));
+      }
+    }
   }
 }
 

@@ -61,6 +61,34 @@ TEST_F(TestoPagina, IsTheWordsEachFollowedByOneBlank) {
   }
 }
 
+// UTF-8 text loses a byte order mark at its start; Windows-1252 text keeps
+// its bytes, which are three letters there.
+TEST_F(TestoPagina, AByteOrderMarkGoesInUtf8Only) {
+  struct Caso {
+    std::string file;
+    std::string utf8;
+    std::string windows_1252;
+  };
+  const std::vector<Caso> casi = {
+      {"\xEF\xBB\xBF" "Citt\xC3\xA0 vecchia\n", "Citt\xC3\xA0 vecchia ", "\xEF\xBB\xBF" "Citt\xC3\xA0 vecchia "},
+      {"\xEF\xBB\xBF\r\n  uno", "uno ", "\xEF\xBB\xBF uno "},
+      {"\xEF\xBB\xBF", "", "\xEF\xBB\xBF "},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx ", "\xEF\xBB\xBF\xEF\xBB\xBFx "},
+      {" \xEF\xBB\xBFuno", "\xEF\xBB\xBFuno ", "\xEF\xBB\xBFuno "},
+  };
+  std::string pagina;
+  for (const Caso& caso : casi) {
+    for (const auto& [codifica, attesa] :
+         {std::pair{Codifica::utf8, caso.utf8}, std::pair{Codifica::windows_1252, caso.windows_1252}}) {
+      testo_pagina(caso.file, pagina, codifica);
+      EXPECT_EQ(pagina, attesa) << caso.file;
+      scrivi("pagina.txt", caso.file);
+      testostringa("pagina.txt", pagina, codifica);
+      EXPECT_EQ(pagina, attesa) << caso.file;
+    }
+  }
+}
+
 // The page text is written eight bytes at a time, with runs of white space
 // cut out within a run of eight and across two: every text of ten bytes
 // over a word byte, a blank and a carriage return, then random texts over

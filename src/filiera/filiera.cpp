@@ -47,6 +47,7 @@ std::vector<std::unique_ptr<Filiera::Archivista>> Filiera::crea_archivisti(Indic
 Filiera::Filiera(Indice& indice, const OpzioniFiliera& opzioni)
     : indice_(indice),
       squadra_(limitata(opzioni.squadra)),
+      codifica_(opzioni.codifica),
       lotti_(std::max<std::size_t>(opzioni.limiti.posti, 1)),
       tagliatori_(crea_tagliatori(squadra_.tagliatori)),
       archivisti_(crea_archivisti(indice, squadra_.archivisti)),
@@ -66,11 +67,12 @@ void Filiera::taglia(Lotto& lotto, Taglierina& taglierina) const {
   alla_pagina(lotto.pagina, [&] {
     std::string_view testo = lotto.html.vista();
     if (lotto.contenuto == Contenuto::byte_letti) {
-      testo_pagina(testo, lotto.testo);
+      testo_pagina(testo, lotto.testo, codifica_);
       testo = lotto.testo;
     }
     // The tokenizer's cut and both filters, in one pass.
-    const std::int64_t token = taglierina.tagliatore.taglia(testo, lotto.vuote->parole, lotto.argv, lotto.chiavi);
+    const std::int64_t token =
+        taglierina.tagliatore.taglia(testo, lotto.vuote->parole, lotto.argv, lotto.chiavi, codifica_);
     // A dictionary read again since is given back once no page needs it.
     lotto.vuote.reset();
 

@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "codifica.hpp"
 #include "filiera/nastro.hpp"
 #include "filtri.hpp"
 #include "indice.hpp"
@@ -60,6 +61,9 @@ struct OpzioniFiliera {
   Squadra squadra = squadra_predefinita();
   Esecuzione esecuzione = Esecuzione::thread_propri;
   Nastro::Fine fine;
+  // The pages' character set, which sets the delimiters they are cut at
+  // and the page text the page loop makes of them.
+  Codifica codifica = Codifica::windows_1252;
 };
 
 class Filiera {
@@ -125,6 +129,7 @@ class Filiera {
 
   Indice& indice_;
   const Squadra squadra_;  // at most one filer for each chain
+  const Codifica codifica_;
   std::vector<Lotto> lotti_;
   std::vector<std::unique_ptr<Taglierina>> tagliatori_;
   std::vector<std::unique_ptr<Archivista>> archivisti_;
