@@ -103,7 +103,7 @@ void interroga(const Indice& indice, const NomiIndicizzati& nomi) {
   };
 
   std::string risultato;
-  ricercaContatto(indice.lista[static_cast<std::size_t>(sum_of_ascii(*parolaric))], *parolaric, nome, risultato);
+  ricercaContatto(indice.catena(static_cast<std::size_t>(sum_of_ascii(*parolaric))), *parolaric, nome, risultato);
   scrivi(risultato);
 }
 

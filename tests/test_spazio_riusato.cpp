@@ -129,8 +129,9 @@ TEST_F(SpazioRestituito, FilieraDopoUnaPaginaGrande) {
   EXPECT_LE(dopo - prima, std::int64_t{256} << 10) << (dopo - prima) << " bytes more held after the page";
   tenuti_dopo(3, piccola);
   filiera.concludi();
-  ASSERT_NE(indice.lista[static_cast<std::size_t>(sum_of_ascii("mare"))], nullptr);
-  EXPECT_EQ(indice.lista[static_cast<std::size_t>(sum_of_ascii("mare"))]->inf, 3);
+  const Catena catena = indice.catena(static_cast<std::size_t>(sum_of_ascii("mare")));
+  ASSERT_NE(catena.testa, 0u);
+  EXPECT_EQ((*catena.begin()).inf, 3);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "filiera/filiera.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <thread>
 #include <utility>
 
@@ -37,7 +38,11 @@ std::vector<std::unique_ptr<Filiera::Archivista>> Filiera::crea_archivisti(Indic
   std::vector<std::unique_ptr<Archivista>> archivisti;
   for (std::size_t f = 0; f < n; ++f) {
     auto archivista = std::make_unique<Archivista>();
-    archivista->teste = indice.lista;
+    // Chain b goes on in storage b mod n, where its nodes are.
+    for (std::size_t b = f; b < kSecchi; b += n) {
+      assert(indice.lista[b] == 0 || indice.archivi[b] == f);
+      archivista->teste[b] = indice.lista[b];
+    }
     archivista->archivio = &indice.archivio_numero(f);
     archivisti.push_back(std::move(archivista));
   }
@@ -135,5 +140,8 @@ void Filiera::concludi() {
 
 void Filiera::pubblica() {
   const std::size_t filer = archivisti_.size();
-  for (std::size_t b = 0; b < kSecchi; ++b) indice_.lista[b] = archivisti_[b % filer]->teste[b];
+  for (std::size_t b = 0; b < kSecchi; ++b) {
+    indice_.lista[b] = archivisti_[b % filer]->teste[b];
+    indice_.archivi[b] = static_cast<std::uint8_t>(b % filer);
+  }
 }
