@@ -6,6 +6,15 @@
 #include <new>
 #include <system_error>
 
+namespace {
+
+// A cutter's or a filer's stack: the work calls no routine recursively and
+// its frames take a few KiB; the rest is room for a sanitizer's larger
+// frames.
+constexpr std::size_t kPila = std::size_t{1} << 20;
+
+}  // namespace
+
 Nastro::Nastro(LimitiCoda limiti, Squadra squadra, Lavoro taglio, Lavoro archiviazione, Esecuzione esecuzione,
                Fine fine)
     : limiti_(limiti),
@@ -26,23 +35,24 @@ Nastro::Nastro(LimitiCoda limiti, Squadra squadra, Lavoro taglio, Lavoro archivi
   if (in_linea_) return;
   try {
     thread_.reserve(squadra_.tagliatori + squadra_.archivisti);
-    for (std::size_t k = 0; k < squadra_.tagliatori; ++k) thread_.emplace_back(&Nastro::taglia, this, k);
-    for (std::size_t f = 0; f < squadra_.archivisti; ++f) thread_.emplace_back(&Nastro::archivia, this, f);
+    for (std::size_t k = 0; k < squadra_.tagliatori; ++k) thread_.emplace_back(kPila, [this, k] { taglia(k); });
+    for (std::size_t f = 0; f < squadra_.archivisti; ++f) thread_.emplace_back(kPila, [this, f] { archivia(f); });
   } catch (const std::system_error&) {
     in_linea_ = true;
   } catch (const std::bad_alloc&) {
     in_linea_ = true;
   }
   if (!in_linea_) return;
-  // Not every thread could be started: those that were are stopped, and
-  // every page is cut and filed on the producer's thread.
+  // Not every thread could be started: those that were are stopped, their
+  // stacks given back, and every page is cut and filed on the producer's
+  // thread.
   {
     const Blocco blocco(mutex_);
     fermo_ = true;
     per_tagliatori_.sveglia_tutti();
     per_archivisti_.sveglia_tutti();
   }
-  for (std::thread& thread : thread_) thread.join();
+  for (ThreadPiattaforma& thread : thread_) thread.unisci();
   thread_.clear();
 }
 
@@ -139,7 +149,7 @@ void Nastro::attendi_fine_e_unisci() {
       per_archivisti_.sveglia_tutti();
     }
   }
-  for (std::thread& thread : thread_) thread.join();
+  for (ThreadPiattaforma& thread : thread_) thread.unisci();
   thread_.clear();
 }
 
@@ -176,7 +186,7 @@ void Nastro::ferma() {
     per_tagliatori_.sveglia_tutti();
     per_archivisti_.sveglia_tutti();
   }
-  for (std::thread& thread : thread_) thread.join();
+  for (ThreadPiattaforma& thread : thread_) thread.unisci();
   thread_.clear();
 }
 

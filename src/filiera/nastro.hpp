@@ -41,10 +41,10 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <thread>
 #include <vector>
 
 #include "filiera/annotazioni.hpp"
+#include "thread_piattaforma.hpp"
 
 struct LimitiCoda {
   std::size_t posti = 1;  // pages in the ring at most, at least 1
@@ -170,5 +170,5 @@ class Nastro {
   Condizione per_tagliatori_;
   Condizione per_archivisti_;
   Condizione per_produttore_;  // the producer's waits: a place, the end
-  std::vector<std::thread> thread_;  // last: they start once everything above is ready
+  std::vector<ThreadPiattaforma> thread_;  // last: they start once everything above is ready
 };
