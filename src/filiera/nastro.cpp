@@ -13,6 +13,17 @@ namespace {
 // frames.
 constexpr std::size_t kPila = std::size_t{1} << 20;
 
+// How long an idle thread watches for work before it sleeps: about the gap
+// between two short pages on the page loop, so that a page that comes
+// while the thread watches costs no wake-up.
+constexpr std::chrono::microseconds kGiro{200};
+
+void pausa() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 }  // namespace
 
 Nastro::Nastro(LimitiCoda limiti, Squadra squadra, Lavoro taglio, Lavoro archiviazione, Esecuzione esecuzione,
@@ -121,6 +132,7 @@ void Nastro::accoda(std::size_t posto, std::size_t byte) {
   byte_ += byte;
   tagliato_[posto] = 0;
   ++consegnate_;
+  passo();
   if (tagliatori_in_attesa_ > 0 && consegnate_ - prese_ >= soglia_) per_tagliatori_.sveglia_uno();
 }
 
@@ -134,6 +146,7 @@ void Nastro::attendi_fine_e_unisci() {
   {
     Blocco blocco(mutex_);
     finito_ = true;
+    passo();
     per_tagliatori_.sveglia_tutti();
     per_archivisti_.sveglia_tutti();
     while (!tutto_archiviato() && !certo()) {
@@ -145,6 +158,7 @@ void Nastro::attendi_fine_e_unisci() {
       // The failure is certain: nothing more is cut or filed.
       fermo_ = true;
       fermo_a_ = 0;
+      passo();
       per_tagliatori_.sveglia_tutti();
       per_archivisti_.sveglia_tutti();
     }
@@ -183,6 +197,7 @@ void Nastro::ferma() {
     fermo_ = true;
     // Pages some filer took are filed by every filer.
     fermo_a_ = *std::max_element(in_mano_.begin(), in_mano_.end());
+    passo();
     per_tagliatori_.sveglia_tutti();
     per_archivisti_.sveglia_tutti();
   }
@@ -195,17 +210,36 @@ StatoNastro Nastro::stato() const {
   return {consegnate_, tagliate_, liberate_, byte_, produttore_attende_, in_linea_};
 }
 
+bool Nastro::gira(std::uint64_t visto) const {
+  const auto fine = std::chrono::steady_clock::now() + kGiro;
+  for (unsigned i = 1;; ++i) {
+    if (passi_.load(std::memory_order_relaxed) != visto) return true;
+    pausa();
+    if (i % 64 == 0 && std::chrono::steady_clock::now() >= fine) return false;
+  }
+}
+
 void Nastro::taglia(std::size_t tagliatore) {
   Blocco blocco(mutex_);
+  bool girato = false;  // in this idle spell
   for (;;) {
     if (fermo_) return;
     if (prese_ == consegnate_) {
       if (finito_) return;
+      if (!girato) {
+        girato = true;
+        const std::uint64_t visto = passi_.load(std::memory_order_relaxed);
+        blocco.rilascia();
+        gira(visto);
+        blocco.riprendi();
+        continue;
+      }
       ++tagliatori_in_attesa_;
       per_tagliatori_.attendi_per(blocco, limiti_.sonno);
       --tagliatori_in_attesa_;
       continue;
     }
+    girato = false;
     const std::uint64_t pagina = prese_++;
     // More pages wait: another cutter takes the next.
     if (prese_ < consegnate_ && tagliatori_in_attesa_ > 0) per_tagliatori_.sveglia_uno();
@@ -225,6 +259,7 @@ void Nastro::taglia(std::size_t tagliatore) {
     tagliato_[posto] = 1;
     const std::uint64_t prima = tagliate_;
     while (tagliate_ < consegnate_ && tagliato_[tagliate_ % limiti_.posti] != 0) ++tagliate_;
+    if (tagliate_ != prima) passo();
     if (tagliate_ != prima && archivisti_in_attesa_ > 0 && (tagliate_ - liberate_ >= soglia_ || produttore_attende_)) {
       per_archivisti_.sveglia_tutti();
     }
@@ -239,6 +274,7 @@ void Nastro::taglia(std::size_t tagliatore) {
 
 void Nastro::archivia(std::size_t archivista) {
   Blocco blocco(mutex_);
+  bool girato = false;  // in this idle spell
   for (;;) {
     const std::uint64_t pagina = archiviate_[archivista];
     if (fermo_ && pagina >= fermo_a_) return;
@@ -246,11 +282,20 @@ void Nastro::archivia(std::size_t archivista) {
     if (pagina >= errore_pagina_) return;
     if (pagina == tagliate_) {
       if (finito_ && pagina == consegnate_) return;
+      if (!girato) {
+        girato = true;
+        const std::uint64_t visto = passi_.load(std::memory_order_relaxed);
+        blocco.rilascia();
+        gira(visto);
+        blocco.riprendi();
+        continue;
+      }
       ++archivisti_in_attesa_;
       per_archivisti_.attendi_per(blocco, limiti_.sonno);
       --archivisti_in_attesa_;
       continue;
     }
+    girato = false;
     in_mano_[archivista] = pagina + 1;
     std::exception_ptr errore;
     blocco.rilascia();
