@@ -21,13 +21,13 @@ bool FileScrittura::apri(const std::string& file_name) {
 bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
   assert(file_ != nullptr);
   const bool scritto = std::fwrite(testo.data(), 1, testo.size(), file_) == testo.size();
-  // Through the open file, with no look-up of its name. A device has no
-  // length to set. A file the system cannot tell is taken for a regular
-  // one, and a failure to set its length is reported.
-  const bool lunghezza = !scritto || (stato_ && !stato_->regolare) || imposta_lunghezza(file_, testo.size());
   const bool chiuso = std::fclose(file_) == 0;
   file_ = nullptr;
-  return scritto && lunghezza && chiuso;
+  if (!scritto || !chiuso) return false;
+  // A device has no length to set. A file the system cannot tell is taken
+  // for a regular one, and a failure to set its length is reported.
+  if (stato_ && !stato_->regolare) return true;
+  return imposta_lunghezza(file_name_, testo.size());
 }
 
 void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito) {

@@ -446,21 +446,13 @@ TEST_F(FilePiattaforma, ReadingAMissingFileFails) {
 
 TEST_F(FilePiattaforma, LengthIsCutAndExtended) {
   const std::string file_name = crea("lungo.txt", "0123456789");
-  std::FILE* file = apri_file(file_name, ModoFile::aggiornamento);
-  ASSERT_NE(file, nullptr);
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  ASSERT_TRUE(imposta_lunghezza(file, 4));
+  ASSERT_TRUE(imposta_lunghezza(file_name, 4));
   EXPECT_EQ(byte_di(file_name), "0123");
-  ASSERT_TRUE(imposta_lunghezza(file, 6));
+  ASSERT_TRUE(imposta_lunghezza(file_name, 6));
   EXPECT_EQ(byte_di(file_name), "0123\0\0"s);
-  ASSERT_TRUE(imposta_lunghezza(file, 0));
+  ASSERT_TRUE(imposta_lunghezza(file_name, 0));
   EXPECT_EQ(byte_di(file_name), "");
-  EXPECT_EQ(std::fclose(file), 0);
-  // A file open for reading only cannot be cut.
-  std::FILE* lettura = apri_file(crea("sola_lettura.txt", "0123"), ModoFile::lettura);
-  ASSERT_NE(lettura, nullptr);
-  EXPECT_FALSE(imposta_lunghezza(lettura, 0));
-  std::fclose(lettura);
+  EXPECT_FALSE(imposta_lunghezza(percorso("assente.txt"), 0));
 }
 
 struct CasoScrittura {

@@ -133,7 +133,14 @@ void Nastro::accoda(std::size_t posto, std::size_t byte) {
   tagliato_[posto] = 0;
   ++consegnate_;
   passo();
-  if (tagliatori_in_attesa_ > 0 && consegnate_ - prese_ >= soglia_) per_tagliatori_.sveglia_uno();
+  // A sleeper is woken for a batch of pages not taken, and at the end of
+  // every batch of pages queued for what is left of it: a watching cutter
+  // may take a batch's first pages as they come, and the rest, while it is
+  // busy, then waits no longer than its batch.
+  const std::uint64_t non_prese = consegnate_ - prese_;
+  if (tagliatori_in_attesa_ > 0 && (non_prese >= soglia_ || (consegnate_ % soglia_ == 0 && non_prese > 0))) {
+    per_tagliatori_.sveglia_uno();
+  }
 }
 
 void Nastro::controlla() {
