@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <thread>
 #include <utility>
 
 #include "arresto.hpp"
@@ -10,11 +9,11 @@
 #include "spazio_riusato.hpp"
 
 Squadra squadra_predefinita() {
-  // Measured on 5 cores (bench/README.md): a second cutter paid on long
-  // pages, more cutters or a second filer did not, since the page loop's own
-  // file work is then the slowest part. One core is left to the page loop.
-  const unsigned core = std::thread::hardware_concurrency();
-  return {core >= 4 ? std::size_t{2} : std::size_t{1}, 1};
+  // Measured on 6 cores (bench/README.md): with 12-byte nodes and idle
+  // threads that watch for work, a second cutter or a second filer no
+  // longer pays on any page size, and the second cutter cost up to a
+  // tenth on short pages, where the page loop is the slowest part.
+  return {1, 1};
 }
 
 namespace {
