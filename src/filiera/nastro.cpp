@@ -217,13 +217,18 @@ StatoNastro Nastro::stato() const {
   return {consegnate_, tagliate_, liberate_, byte_, produttore_attende_, in_linea_};
 }
 
-bool Nastro::gira(std::uint64_t visto) const {
+bool Nastro::guarda(Blocco& blocco, bool& girato) {
+  if (girato) return false;
+  girato = true;
+  const std::uint64_t visto = passi_.load(std::memory_order_relaxed);
+  blocco.rilascia();
   const auto fine = std::chrono::steady_clock::now() + kGiro;
-  for (unsigned i = 1;; ++i) {
-    if (passi_.load(std::memory_order_relaxed) != visto) return true;
+  for (unsigned i = 1; passi_.load(std::memory_order_relaxed) == visto; ++i) {
     pausa();
-    if (i % 64 == 0 && std::chrono::steady_clock::now() >= fine) return false;
+    if (i % 64 == 0 && std::chrono::steady_clock::now() >= fine) break;
   }
+  blocco.riprendi();
+  return true;
 }
 
 void Nastro::taglia(std::size_t tagliatore) {
@@ -233,14 +238,7 @@ void Nastro::taglia(std::size_t tagliatore) {
     if (fermo_) return;
     if (prese_ == consegnate_) {
       if (finito_) return;
-      if (!girato) {
-        girato = true;
-        const std::uint64_t visto = passi_.load(std::memory_order_relaxed);
-        blocco.rilascia();
-        gira(visto);
-        blocco.riprendi();
-        continue;
-      }
+      if (guarda(blocco, girato)) continue;
       ++tagliatori_in_attesa_;
       per_tagliatori_.attendi_per(blocco, limiti_.sonno);
       --tagliatori_in_attesa_;
@@ -289,14 +287,7 @@ void Nastro::archivia(std::size_t archivista) {
     if (pagina >= errore_pagina_) return;
     if (pagina == tagliate_) {
       if (finito_ && pagina == consegnate_) return;
-      if (!girato) {
-        girato = true;
-        const std::uint64_t visto = passi_.load(std::memory_order_relaxed);
-        blocco.rilascia();
-        gira(visto);
-        blocco.riprendi();
-        continue;
-      }
+      if (guarda(blocco, girato)) continue;
       ++archivisti_in_attesa_;
       per_archivisti_.attendi_per(blocco, limiti_.sonno);
       --archivisti_in_attesa_;

@@ -135,8 +135,10 @@ class Nastro {
   void avvisa(std::exception_ptr certo) EXCLUDES(mutex_);
   // A step that may let an idle thread go on.
   void passo() REQUIRES(mutex_) { passi_.fetch_add(1, std::memory_order_relaxed); }
-  // Watches the step count for a short while; true when it moved from `visto`.
-  bool gira(std::uint64_t visto) const;
+  // Once in an idle spell (`girato`): watches the step count without the
+  // mutex until it moves or a short while is over, and returns true; the
+  // caller then looks at the ring again. Otherwise false: time to sleep.
+  bool guarda(Blocco& blocco, bool& girato) REQUIRES(mutex_);
   void taglia(std::size_t tagliatore) EXCLUDES(mutex_);
   void archivia(std::size_t archivista) EXCLUDES(mutex_);
   void attendi_fine_e_unisci() EXCLUDES(mutex_);
