@@ -217,17 +217,19 @@ StatoNastro Nastro::stato() const {
   return {consegnate_, tagliate_, liberate_, byte_, produttore_attende_, in_linea_};
 }
 
-bool Nastro::guarda(Blocco& blocco, bool& girato) {
+bool Nastro::guarda(bool& girato) {
   if (girato) return false;
   girato = true;
   const std::uint64_t visto = passi_.load(std::memory_order_relaxed);
-  blocco.rilascia();
+  // The caller's Blocco holds the mutex: it is let go here and taken again
+  // before the caller goes on, so the Blocco's hold stands.
+  mutex_.unlock();
   const auto fine = std::chrono::steady_clock::now() + kGiro;
   for (unsigned i = 1; passi_.load(std::memory_order_relaxed) == visto; ++i) {
     pausa();
     if (i % 64 == 0 && std::chrono::steady_clock::now() >= fine) break;
   }
-  blocco.riprendi();
+  mutex_.lock();
   return true;
 }
 
@@ -238,7 +240,7 @@ void Nastro::taglia(std::size_t tagliatore) {
     if (fermo_) return;
     if (prese_ == consegnate_) {
       if (finito_) return;
-      if (guarda(blocco, girato)) continue;
+      if (guarda(girato)) continue;
       ++tagliatori_in_attesa_;
       per_tagliatori_.attendi_per(blocco, limiti_.sonno);
       --tagliatori_in_attesa_;
@@ -287,7 +289,7 @@ void Nastro::archivia(std::size_t archivista) {
     if (pagina >= errore_pagina_) return;
     if (pagina == tagliate_) {
       if (finito_ && pagina == consegnate_) return;
-      if (guarda(blocco, girato)) continue;
+      if (guarda(girato)) continue;
       ++archivisti_in_attesa_;
       per_archivisti_.attendi_per(blocco, limiti_.sonno);
       --archivisti_in_attesa_;

@@ -138,7 +138,7 @@ class Nastro {
   // Once in an idle spell (`girato`): watches the step count without the
   // mutex until it moves or a short while is over, and returns true; the
   // caller then looks at the ring again. Otherwise false: time to sleep.
-  bool guarda(Blocco& blocco, bool& girato) REQUIRES(mutex_);
+  bool guarda(bool& girato) REQUIRES(mutex_);
   void taglia(std::size_t tagliatore) EXCLUDES(mutex_);
   void archivia(std::size_t archivista) EXCLUDES(mutex_);
   void attendi_fine_e_unisci() EXCLUDES(mutex_);
