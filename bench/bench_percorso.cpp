@@ -287,8 +287,8 @@ BENCHMARK(PercorsoDaTesto);
 
 // One query of the most frequent word that is no stop word over an index of
 // 20,000 pages (the corpus's pages filed again and again, as in esegui.py's
-// smaller corpus): its one chain, or with `ignora` every chain, words
-// compared folded. The time is one query's; every node read is counted.
+// smaller corpus): its one chain, or with `ignora` the chains of every
+// form that folds like it. The time is one query's; every node read is counted.
 void Ricerca(benchmark::State& state) {
   const Corpus& c = corpus();
   static const std::unique_ptr<Indice> indice = [&] {
@@ -312,19 +312,19 @@ void Ricerca(benchmark::State& state) {
   for (auto _ : state) {
     uscita.clear();
     if (ignora) {
-      ricerca_senza_maiuscole(indice->lista, parola, Codifica::windows_1252, nome, uscita);
+      ricerca_senza_maiuscole(*indice, parola, Codifica::windows_1252, nome, uscita);
     } else {
-      ricercaContatto(indice->lista[static_cast<std::size_t>(sum_of_ascii(parola))], parola, nome, uscita);
+      ricercaContatto(indice->catena(static_cast<std::size_t>(sum_of_ascii(parola))), parola, nome, uscita);
     }
     benchmark::DoNotOptimize(uscita.data());
   }
   std::size_t nodi = 0;
-  for (const elemento* testa : indice->lista) {
-    for (const elemento* p = testa; p != nullptr; p = p->pun) ++nodi;
+  for (std::size_t b = 0; b < kSecchi; ++b) {
+    for ([[maybe_unused]] const elemento& nodo : indice->catena(b)) ++nodi;
   }
   state.counters["nodi"] = static_cast<double>(nodi);
   state.counters["righe"] = static_cast<double>(std::count(uscita.begin(), uscita.end(), '\n'));
-  state.SetLabel(ignora ? "every chain, folded" : "one chain");
+  state.SetLabel(ignora ? "the chains of every form, folded" : "one chain");
 }
 BENCHMARK(Ricerca)->ArgName("ignora")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

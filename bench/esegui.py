@@ -349,7 +349,7 @@ def tabella(parole, a, conteggi, mediana, tempi, picco, grande):
         programma, pavimento = mediana("programma", parole, n), mediana("pavimento", parole, n)
         rapporto = programma / pavimento
         rss = picco("programma", parole, n)
-        limite = 1.3 * (c["byte_parole"] + 24 * c["nodi"]) + 16 * MIB
+        limite = 1.3 * (c["byte_parole"] + 12 * c["nodi"]) + 16 * MIB
         riga = [str(n), f"{c['byte'] / 1e6:.1f}", f"{programma:.3f}", spread(tempi("programma", parole, n)),
                 f"{pavimento:.3f}", spread(tempi("pavimento", parole, n)), f"{pavimento / n * 1e6:.1f}",
                 f"{rapporto:.2f}"]

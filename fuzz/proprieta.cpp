@@ -195,7 +195,7 @@ Parole pagina_dai_file(Verifica& v, const Pagina& pagina, std::int64_t numero, c
   if (argv.size() > static_cast<std::size_t>(conteggio) &&
       argv[static_cast<std::size_t>(conteggio)].data() == nullptr) {
     for (std::size_t y = 0; argv[y].data() != nullptr; ++y) {
-      elemento*& testa = indice.lista[static_cast<std::size_t>(sum_of_ascii(argv[y]))];
+      std::uint32_t& testa = indice.lista[static_cast<std::size_t>(sum_of_ascii(argv[y]))];
       testa = aggiungiContatto(indice.archivio, testa, numero, argv[y]);
     }
   }
@@ -210,14 +210,15 @@ void controlla_indice(Verifica& v, const std::string& quale, const Indice& indic
     const std::string dove = quale + " chain " + std::to_string(b);
     modello::Catena catena;
     std::map<std::string, std::int64_t> ultima_pagina;
-    for (const elemento* nodo = indice.lista[b]; nodo != nullptr; nodo = nodo->pun) {
-      const std::string parola(parola_di(*nodo));
+    const Catena nodi = indice.catena(b);
+    for (const elemento& nodo : nodi) {
+      const std::string parola(parola_di(*nodi.archivio, nodo));
       v.controlla(modello::secchio(parola) == static_cast<int>(b), [&] { return dove + ": word " + mostra(parola); });
-      const auto [posto, nuova] = ultima_pagina.emplace(parola, nodo->inf);
-      const bool scende = nuova || posto->second > nodo->inf;
+      const auto [posto, nuova] = ultima_pagina.emplace(parola, nodo.inf);
+      const bool scende = nuova || posto->second > nodo.inf;
       v.controlla(scende, [&] { return dove + ": pages of " + mostra(parola) + " do not strictly descend"; });
-      posto->second = nodo->inf;
-      catena.emplace_back(nodo->inf, parola);
+      posto->second = nodo.inf;
+      catena.emplace_back(nodo.inf, parola);
       if (catena.size() > attese[b].size()) break;
     }
     v.controlla(catena == attese[b], [&] { return dove + " differs from the model"; });
@@ -301,12 +302,12 @@ void controlla_domande(Verifica& v, const Indice& indice, const std::vector<Pagi
     if (++chieste > kMassimoDomande) break;
     v.controlla(sum_of_ascii(domanda) == modello::secchio(domanda), [&] { return "bucket of " + mostra(domanda); });
     std::string risposta;
-    ricercaContatto(indice.lista[static_cast<std::size_t>(sum_of_ascii(domanda)) % 53], domanda, nome, risposta);
+    ricercaContatto(indice.catena(static_cast<std::size_t>(sum_of_ascii(domanda)) % 53), domanda, nome, risposta);
     const std::string attesa = risposta_attesa(domanda, insiemi);
     v.controlla(risposta == attesa,
                 [&] { return "query " + mostra(domanda) + ": " + mostra(risposta) + ", expected " + mostra(attesa); });
     risposta.clear();
-    ricerca_senza_maiuscole(indice.lista, domanda, codifica, nome, risposta);
+    ricerca_senza_maiuscole(indice, domanda, codifica, nome, risposta);
     const std::string senza = risposta_senza_maiuscole(domanda, piegate, utf8);
     v.controlla(risposta == senza, [&] {
       return "query ignoring case " + mostra(domanda) + ": " + mostra(risposta) + ", expected " + mostra(senza);

@@ -77,26 +77,29 @@ bool stessa_parola(const char* copia, std::string_view parola) {
 
 }  // namespace
 
-const char* ParoleTenute::trova(std::string_view parola, std::uint64_t chiave) const {
-  if (celle_.empty()) return nullptr;
+std::uint32_t ParoleTenute::trova(std::string_view parola, std::uint64_t chiave) const {
+  if (celle_.empty()) return kNessuna;
   const std::size_t maschera = celle_.size() - 1;
   const bool corta = InsiemeParole::corta(chiave);
   for (std::size_t i = primo(chiave);; i = (i + 1) & maschera) {
     const Cella& cella = celle_[i];
-    if (cella.chiave == 0) return nullptr;
+    if (cella.chiave == 0) return kNessuna;
     // A short word is its key; a long one shares its key with another
     // only by a hash collision, settled by the bytes.
-    if (cella.chiave == chiave && (corta || stessa_parola(cella.copia, parola))) return cella.copia;
+    if (cella.chiave == chiave && (corta || stessa_parola(copie_[cella.numero], parola))) return cella.numero;
   }
 }
 
-void ParoleTenute::aggiungi(std::uint64_t chiave, const char* copia) {
-  if ((usate_ + 1) * 2 > celle_.size()) ingrandisci();
+std::uint32_t ParoleTenute::aggiungi(std::uint64_t chiave, const char* copia) {
+  if (copie_.size() >= kNessuna) throw std::bad_alloc();
+  if ((copie_.size() + 1) * 2 > celle_.size()) ingrandisci();
   const std::size_t maschera = celle_.size() - 1;
   std::size_t i = primo(chiave);
   while (celle_[i].chiave != 0) i = (i + 1) & maschera;
-  celle_[i] = {chiave, copia};
-  ++usate_;
+  const auto numero = static_cast<std::uint32_t>(copie_.size());
+  copie_.push_back(copia);
+  celle_[i] = {chiave, numero};
+  return numero;
 }
 
 void ParoleTenute::ingrandisci() {
@@ -112,9 +115,22 @@ void ParoleTenute::ingrandisci() {
   }
 }
 
-elemento* Archivio::nuovo_nodo() {
+Archivio::~Archivio() {
+  for (elemento* segmento : segmenti_) free_region(segmento, kByteSegmento);
+}
+
+void Archivio::aggiungi_segmento() {
+  segmenti_.reserve(segmenti_.size() + 1);
+  segmenti_.push_back(static_cast<elemento*>(allocate_region(kByteSegmento)));
+}
+
+std::uint32_t Archivio::nuovo_nodo() {
+  if (nodi_ >= nodi_massimi_) throw std::bad_alloc();
+  // Node 0 stands unused in the first segment.
+  const auto numero = static_cast<std::uint32_t>(nodi_ + 1);
+  if ((numero >> kBitSegmento) == segmenti_.size()) aggiungi_segmento();
   ++nodi_;
-  return new (nodi_memoria_.prendi(sizeof(elemento), alignof(elemento))) elemento;
+  return numero;
 }
 
 const char* Archivio::copia_parola(std::string_view parola) {
@@ -141,9 +157,16 @@ const char* Archivio::copia_parola_corta(std::uint64_t chiave, std::size_t n) {
   return destinazione;
 }
 
-const char* Archivio::parola_tenuta(std::string_view parola, std::uint64_t chiave) {
-  if (const char* copia = tenute_.trova(parola, chiave)) return copia;
+std::uint32_t Archivio::parola_tenuta(std::string_view parola, std::uint64_t chiave) {
+  const std::uint32_t numero = tenute_.trova(parola, chiave);
+  if (numero != ParoleTenute::kNessuna) return numero;
   const char* copia = InsiemeParole::corta(chiave) ? copia_parola_corta(chiave, parola.size()) : copia_parola(parola);
-  tenute_.aggiungi(chiave, copia);
-  return copia;
+  return tenute_.aggiungi(chiave, copia);
+}
+
+std::uint32_t Archivio::numero_parola(std::string_view parola, std::uint64_t chiave) const {
+  // A word with a blank was never filed, and its bytes would run past a
+  // copy's end.
+  if (parola.find(' ') != std::string_view::npos) return ParoleTenute::kNessuna;
+  return tenute_.trova(parola, chiave);
 }

@@ -3,10 +3,12 @@
 // (memoria.hpp).
 //
 // Ownership: a storage (Archivio) owns its nodes and the bytes of their
-// words, in regions it gives back when it is destroyed; nodes never move, so
-// a node pointer holds until then. It keeps one copy of every distinct word
-// filed through it, and every node of that word points to it. Taking storage
-// may throw std::bad_alloc when no region can be had.
+// words, in regions it gives back when it is destroyed. A node is named by
+// its number in its storage, a word by its number among the storage's
+// words: 32-bit numbers, so that a node takes 12 bytes, not 24. It keeps one
+// copy of every distinct word filed through it, and every node of that word
+// holds its number. Taking storage may throw std::bad_alloc when no region
+// can be had, and when the storage's numbers run out.
 //
 // Threads: nothing is locked; a storage is filled by one thread at a time,
 // and storages apart may be filled at once.
@@ -17,14 +19,15 @@
 #include <string_view>
 #include <vector>
 
-// One filed word. `parola` points to the word's bytes in the index's word
-// store, ended by a blank: a blank is white space, so no word holds one, and
-// words may hold NUL bytes.
+// One filed word, in the storage that holds its chain. The word's copy
+// (Archivio::copia) ends with a blank: a blank is white space, so no word
+// holds one, and words may hold NUL bytes.
 struct elemento {
-  std::int64_t inf;    // page number, from 1
-  const char* parola;  // the word, blank-terminated
-  elemento* pun;       // next node of the chain, null at its end
+  std::int32_t inf;      // page number, from 1
+  std::uint32_t parola;  // the word's number in the storage
+  std::uint32_t pun;     // next node of the chain, by number; 0 at its end
 };
+static_assert(sizeof(elemento) == 12);
 
 // Bump storage over memory regions from the platform layer: each region is
 // twice the last, up to a cap, so a small index stays small and a large one
@@ -58,17 +61,20 @@ class Arena {
   std::size_t margine_;
 };
 
-// The words a storage holds, each copied once: open addressing over keys
-// (InsiemeParole::chiave), kept at most half full; a long word's bytes are
-// compared with its copy.
+// The words a storage holds, each copied once and numbered from 0 in the
+// order they came: open addressing over keys (InsiemeParole::chiave), kept
+// at most half full; a long word's bytes are compared with its copy.
 class ParoleTenute {
  public:
+  static constexpr std::uint32_t kNessuna = UINT32_MAX;
+
   ParoleTenute() = default;
   ParoleTenute(const ParoleTenute&) = delete;
   ParoleTenute& operator=(const ParoleTenute&) = delete;
 
-  // The copy of `parola`, null when it has none yet.
-  const char* trova(std::string_view parola, std::uint64_t chiave) const;
+  // The number of `parola`, which holds no blank; kNessuna when it is not
+  // held.
+  std::uint32_t trova(std::string_view parola, std::uint64_t chiave) const;
   // Brings the first cell of `chiave` towards the cache, for a lookup soon:
   // the table outgrows the cache, and a lookup would otherwise wait on it.
   void anticipa(std::uint64_t chiave) const {
@@ -78,14 +84,16 @@ class ParoleTenute {
     (void)chiave;
 #endif
   }
-  // Records `copia` as the copy of a word not held yet.
-  void aggiungi(std::uint64_t chiave, const char* copia);
-  std::size_t size() const { return usate_; }
+  // Records `copia` as the copy of a word not held yet; its number.
+  std::uint32_t aggiungi(std::uint64_t chiave, const char* copia);
+  // The copy of word `numero`, blank-terminated.
+  const char* copia(std::uint32_t numero) const { return copie_[numero]; }
+  std::size_t size() const { return copie_.size(); }
 
  private:
   struct Cella {
     std::uint64_t chiave = 0;  // 0: free
-    const char* copia = nullptr;
+    std::uint32_t numero = 0;
   };
 
   std::size_t primo(std::uint64_t chiave) const {
@@ -94,19 +102,41 @@ class ParoleTenute {
   void ingrandisci();
 
   std::vector<Cella> celle_;
-  std::size_t usate_ = 0;
+  std::vector<const char*> copie_;  // by number
   int spostamento_ = 64;
 };
 
-// Storage for the nodes and the bytes of the filed words; nodes never move.
+// Storage for the nodes and the bytes of the filed words. The nodes stand
+// in segments of equal size, so that a node's number finds it with a shift
+// and a mask; node 0 is never handed out, so 0 ends a chain.
 class Archivio {
  public:
-  elemento* nuovo_nodo();
+  static constexpr int kBitSegmento = 18;  // 3 MiB of nodes a segment
+  static constexpr std::uint32_t kNodiMassimi = UINT32_MAX;
+
+  // At most `nodi_massimi` nodes (a bound below kNodiMassimi is for tests).
+  explicit Archivio(std::uint32_t nodi_massimi = kNodiMassimi) : nodi_massimi_(nodi_massimi) {}
+  Archivio(const Archivio&) = delete;
+  Archivio& operator=(const Archivio&) = delete;
+  ~Archivio();
+
+  // The number of a new node, zero-filled; std::bad_alloc past the bound.
+  std::uint32_t nuovo_nodo();
+  elemento& nodo(std::uint32_t numero) { return segmenti_[numero >> kBitSegmento][numero & kMaschera]; }
+  const elemento& nodo(std::uint32_t numero) const {
+    return segmenti_[numero >> kBitSegmento][numero & kMaschera];
+  }
+
   const char* copia_parola(std::string_view parola);  // appends a blank
   // The same for a word of `n` <= 7 bytes, from its key.
   const char* copia_parola_corta(std::uint64_t chiave, std::size_t n);
-  // The one copy of `parola`, whose key is `chiave`, made at its first call.
-  const char* parola_tenuta(std::string_view parola, std::uint64_t chiave);
+  // The number of `parola`, whose key is `chiave`; its one copy is made at
+  // its first call.
+  std::uint32_t parola_tenuta(std::string_view parola, std::uint64_t chiave);
+  // The number of `parola`, ParoleTenute::kNessuna when it was never filed.
+  std::uint32_t numero_parola(std::string_view parola, std::uint64_t chiave) const;
+  // The copy of word `numero`, blank-terminated.
+  const char* copia(std::uint32_t numero) const { return tenute_.copia(numero); }
   // Readies the lookup of parola_tenuta for a word of key `chiave`.
   void anticipa_parola(std::uint64_t chiave) const { tenute_.anticipa(chiave); }
 
@@ -116,9 +146,14 @@ class Archivio {
   std::size_t parole() const { return tenute_.size(); }
 
  private:
-  Arena nodi_memoria_;
+  static constexpr std::uint32_t kMaschera = (std::uint32_t{1} << kBitSegmento) - 1;
+  static constexpr std::size_t kByteSegmento = sizeof(elemento) << kBitSegmento;
+  void aggiungi_segmento();
+
+  std::vector<elemento*> segmenti_;
   Arena testo_{8};  // a short word is copied with one 8-byte store
   ParoleTenute tenute_;
+  std::uint32_t nodi_massimi_;
   std::int64_t nodi_ = 0;
   std::uint64_t byte_parole_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <new>
 
 #include "byte_parola.hpp"
 #include "insieme_parole.hpp"
@@ -18,10 +19,15 @@ constexpr std::uint64_t somma_bassi(std::uint64_t v) {
 
 }  // namespace
 
-std::string_view parola_di(const elemento& nodo) {
-  const char* fine = nodo.parola;
+std::string_view parola_numero(const Archivio& archivio, std::uint32_t numero) {
+  const char* const copia = archivio.copia(numero);
+  const char* fine = copia;
   while (*fine != ' ') ++fine;
-  return {nodo.parola, static_cast<std::size_t>(fine - nodo.parola)};
+  return {copia, static_cast<std::size_t>(fine - copia)};
+}
+
+std::string_view parola_di(const Archivio& archivio, const elemento& nodo) {
+  return parola_numero(archivio, nodo.parola);
 }
 
 int sum_of_ascii(std::string_view buff) {
@@ -53,34 +59,42 @@ Archivio& Indice::archivio_numero(std::size_t i) {
   return *altri_archivi[i - 1];
 }
 
+const Archivio& Indice::archivio_numero(std::size_t i) const { return i == 0 ? archivio : *altri_archivi[i - 1]; }
+
+std::int32_t pagina_del_nodo(std::int64_t pagina) {
+  if (pagina > INT32_MAX) throw std::bad_alloc();
+  return static_cast<std::int32_t>(pagina);
+}
+
 namespace {
 
-// aggiungiContatto for a word whose key is `chiave`.
-elemento* aggiungiContatto(Archivio& archivio, elemento* p, std::int64_t a, std::string_view arg,
-                           std::uint64_t chiave) {
-  const char* parola = archivio.parola_tenuta(arg, chiave);
-  elemento* nodo = archivio.nuovo_nodo();
-  nodo->inf = a;
-  nodo->parola = parola;
-  nodo->pun = p;
-  return nodo;
+// aggiungiContatto for a word whose key is `chiave`, its page checked.
+std::uint32_t aggiungiContatto(Archivio& archivio, std::uint32_t p, std::int32_t a, std::string_view arg,
+                               std::uint64_t chiave) {
+  const std::uint32_t parola = archivio.parola_tenuta(arg, chiave);
+  const std::uint32_t numero = archivio.nuovo_nodo();
+  archivio.nodo(numero) = {a, parola, p};
+  return numero;
 }
 
 }  // namespace
 
-elemento* aggiungiContatto(Archivio& archivio, elemento* p, std::int64_t a, std::string_view arg) {
-  return aggiungiContatto(archivio, p, a, arg, InsiemeParole::chiave(arg));
+std::uint32_t aggiungiContatto(Archivio& archivio, std::uint32_t p, std::int64_t a, std::string_view arg) {
+  return aggiungiContatto(archivio, p, pagina_del_nodo(a), arg, InsiemeParole::chiave(arg));
 }
 
 void archivia_pagina(Indice& indice, const Lista& argv, const Chiavi& chiavi, std::int64_t pagina) {
+  const std::int32_t a = pagina_del_nodo(pagina);
   for (std::size_t y = 0; argv[y].data() != nullptr; ++y) {
-    elemento*& testa = indice.lista[static_cast<std::size_t>(secchio(argv[y], chiavi[y]))];
-    testa = aggiungiContatto(indice.archivio, testa, pagina, argv[y], chiavi[y]);
+    const auto b = static_cast<std::size_t>(secchio(argv[y], chiavi[y]));
+    Archivio& archivio = indice.archivio_numero(indice.archivi[b]);
+    indice.lista[b] = aggiungiContatto(archivio, indice.lista[b], a, argv[y], chiavi[y]);
   }
 }
 
 void archivia_posti(Teste& lista, Archivio& archivio, const Lista& argv, const Chiavi& chiavi,
                     const std::uint8_t* secchi, const std::uint32_t* posti, std::size_t n, std::int64_t pagina) {
+  const std::int32_t a = pagina_del_nodo(pagina);
   // The word table's cell is fetched sixteen words ahead (bench/README.md:
   // a fifth less CPU time on long pages).
   constexpr std::size_t kAvanti = 16;
@@ -88,8 +102,8 @@ void archivia_posti(Teste& lista, Archivio& archivio, const Lista& argv, const C
   for (std::size_t i = 0; i < n; ++i) {
     if (i + kAvanti < n) archivio.anticipa_parola(chiavi[posti[i + kAvanti]]);
     const std::uint32_t y = posti[i];
-    elemento*& testa = lista[secchi[y]];
-    testa = aggiungiContatto(archivio, testa, pagina, argv[y], chiavi[y]);
+    std::uint32_t& testa = lista[secchi[y]];
+    testa = aggiungiContatto(archivio, testa, a, argv[y], chiavi[y]);
   }
 }
 
@@ -107,13 +121,17 @@ void riga_assente(std::string_view q, std::string& uscita) {
   uscita += "\" non compare in nessuna pagina";
 }
 
-void ricercaContatto(const elemento* p, std::string_view q, const NomePagina& nome, std::string& uscita) {
+void ricercaContatto(const Catena& p, std::string_view q, const NomePagina& nome, std::string& uscita) {
   std::int64_t i = 0;
-  for (; p != nullptr; p = p->pun) {
-    const std::string_view parola = parola_di(*p);
-    if (parola != q) continue;
-    riga_risultato(nome(p->inf), parola, uscita);
-    ++i;
+  if (p.testa != 0) {
+    const std::uint32_t parola = p.archivio->numero_parola(q, InsiemeParole::chiave(q));
+    if (parola != ParoleTenute::kNessuna) {
+      for (const elemento& nodo : p) {
+        if (nodo.parola != parola) continue;
+        riga_risultato(nome(nodo.inf), q, uscita);
+        ++i;
+      }
+    }
   }
   if (i == 0) riga_assente(q, uscita);
 }

@@ -1,6 +1,6 @@
 // Memory regions for the index: large blocks taken straight from the
-// operating system, which may back them with large pages, so that filing
-// millions of words costs few page faults. Part of the platform layer.
+// operating system, given back whole at the end, their pages committed as
+// the filing first touches them. Part of the platform layer.
 #pragma once
 
 #include <cstddef>

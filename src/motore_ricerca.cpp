@@ -155,9 +155,9 @@ void interroga(const Indice& indice, const NomiIndicizzati& nomi, const Corsa& c
   };
 
   if (corsa.ignora_maiuscole) {
-    ricerca_senza_maiuscole(indice.lista, *parolaric, corsa.codifica, nome, risultato);
+    ricerca_senza_maiuscole(indice, *parolaric, corsa.codifica, nome, risultato);
   } else {
-    ricercaContatto(indice.lista[static_cast<std::size_t>(sum_of_ascii(*parolaric))], *parolaric, nome, risultato);
+    ricercaContatto(indice.catena(static_cast<std::size_t>(sum_of_ascii(*parolaric))), *parolaric, nome, risultato);
   }
 }
 

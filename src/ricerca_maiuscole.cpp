@@ -7,55 +7,69 @@
 
 #include "maiuscole.hpp"
 
-void ricerca_senza_maiuscole(const Teste& lista, std::string_view q, Codifica codifica, const NomePagina& nome,
-                             std::string& uscita) {
-  struct Trovata {
-    std::int64_t pagina;
-    std::string_view parola;
-  };
-  const std::string cercata = ripiega(q, codifica);
-  if (cercata.empty()) {
-    riga_assente(q, uscita);
-    return;
-  }
-  // The first bytes a word may start with to fold like the query: most
-  // nodes are passed over on their first byte.
-  std::array<bool, 256> iniziale{};
-  for (std::size_t b = 0; b < iniziale.size(); ++b) {
-    const char byte = static_cast<char>(b);
-    iniziale[b] = ripiega(std::string_view(&byte, 1), codifica)[0] == cercata[0];
-  }
-  // Ÿ, C5 B8, folds to ÿ, C3 BF.
-  if (codifica == Codifica::utf8 && cercata[0] == '\xC3') iniziale[0xC5] = true;
-  std::vector<Trovata> trovate;
+namespace {
+
+struct Trovata {
+  std::int64_t pagina;
+  std::string_view parola;
+};
+
+// The numbers of the words of `archivio` that fold to `cercata`, as a mark
+// by number; false when there is none.
+bool simili_in(const Archivio& archivio, std::string_view cercata, Codifica codifica, std::vector<bool>& simili) {
+  simili.assign(archivio.parole(), false);
+  bool trovata = false;
   std::string ripiegata;
-  // The chains are walked side by side, one node of each in turn: a walk
-  // waits on memory at every node, and the 53 waits then overlap
-  // (bench/README.md: several times faster than one chain after another).
-  std::array<const elemento*, kSecchi> nodi;
-  std::copy(lista.begin(), lista.end(), nodi.begin());
-  std::size_t aperte = nodi.size();
-  while (aperte > 0) {
-    aperte = 0;
-    for (const elemento*& p : nodi) {
-      if (p == nullptr) continue;
-      ++aperte;
-      if (iniziale[static_cast<unsigned char>(p->parola[0])]) {
-        const std::string_view parola = parola_di(*p);
-        // Folding keeps the length: most words are told apart without it.
-        if (parola.size() == cercata.size()) {
-          ripiega(parola, codifica, ripiegata);
-          if (ripiegata == cercata) trovate.push_back({p->inf, parola});
-        }
+  for (std::uint32_t w = 0; w < simili.size(); ++w) {
+    const std::string_view parola = parola_numero(archivio, w);
+    // Folding keeps the length: most words are told apart without it.
+    if (parola.size() != cercata.size()) continue;
+    ripiega(parola, codifica, ripiegata);
+    if (ripiegata == cercata) simili[w] = trovata = true;
+  }
+  return trovata;
+}
+
+}  // namespace
+
+void ricerca_senza_maiuscole(const Indice& indice, std::string_view q, Codifica codifica, const NomePagina& nome,
+                             std::string& uscita) {
+  const std::string cercata = ripiega(q, codifica);
+  std::vector<Trovata> trovate;
+  if (!cercata.empty()) {
+    // The chains that hold a form of the word: the buckets of the forms
+    // each storage holds, for the chains filed through that storage.
+    std::array<bool, kSecchi> da_leggere{};
+    std::vector<std::vector<bool>> simili;
+    std::vector<const Archivio*> archivi;
+    for (std::size_t b = 0; b < kSecchi; ++b) {
+      const Catena catena = indice.catena(b);
+      if (catena.testa == 0) continue;
+      const auto tenuto = std::find(archivi.begin(), archivi.end(), catena.archivio);
+      if (tenuto != archivi.end()) continue;
+      archivi.push_back(catena.archivio);
+      simili.emplace_back();
+      if (!simili_in(*catena.archivio, cercata, codifica, simili.back())) continue;
+      for (std::uint32_t w = 0; w < simili.back().size(); ++w) {
+        if (!simili.back()[w]) continue;
+        const auto s = static_cast<std::size_t>(sum_of_ascii(parola_numero(*catena.archivio, w)));
+        if (indice.catena(s).archivio == catena.archivio) da_leggere[s] = true;
       }
-      p = p->pun;
+    }
+    for (std::size_t b = 0; b < kSecchi; ++b) {
+      if (!da_leggere[b]) continue;
+      const Catena catena = indice.catena(b);
+      const auto a = static_cast<std::size_t>(std::find(archivi.begin(), archivi.end(), catena.archivio) - archivi.begin());
+      for (const elemento& nodo : catena) {
+        if (simili[a][nodo.parola]) trovate.push_back({nodo.inf, parola_numero(*catena.archivio, nodo.parola)});
+      }
     }
   }
-  std::sort(trovate.begin(), trovate.end(), [](const Trovata& a, const Trovata& b) {
-    return a.pagina != b.pagina ? a.pagina > b.pagina : a.parola < b.parola;
+  std::sort(trovate.begin(), trovate.end(), [](const Trovata& x, const Trovata& y) {
+    return x.pagina != y.pagina ? x.pagina > y.pagina : x.parola < y.parola;
   });
   const auto fine = std::unique(trovate.begin(), trovate.end(),
-                                [](const Trovata& a, const Trovata& b) { return a.pagina == b.pagina; });
+                                [](const Trovata& x, const Trovata& y) { return x.pagina == y.pagina; });
   for (auto t = trovate.begin(); t != fine; ++t) riga_risultato(nome(t->pagina), t->parola, uscita);
   if (trovate.empty()) riga_assente(q, uscita);
 }

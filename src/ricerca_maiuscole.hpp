@@ -2,8 +2,11 @@
 // case (maiuscole.hpp), newest page first, one line a page.
 //
 // A word's chain comes from the hash of its bytes as they stand, so a form
-// in other capitals may be in any chain: every chain is read. Each chain
-// gives its matches in descending page order; they are merged by page.
+// in other capitals may be in another chain. Each storage holds one copy of
+// every distinct word filed through it: the forms that fold like the query
+// are found among those copies, and only their chains are read, each node
+// told by its word's number. Each chain gives its matches in descending
+// page order; they are merged by page.
 //
 // Reads the index only: any thread, once the filing is over.
 #pragma once
@@ -19,5 +22,5 @@
 // down; when a page holds several such forms, its line shows the one first
 // in byte order (capitals before small letters). When no page holds one,
 // the not-found line with `q` as given.
-void ricerca_senza_maiuscole(const Teste& lista, std::string_view q, Codifica codifica, const NomePagina& nome,
+void ricerca_senza_maiuscole(const Indice& indice, std::string_view q, Codifica codifica, const NomePagina& nome,
                              std::string& uscita);

@@ -70,9 +70,8 @@ ListaDiProva::ListaDiProva(std::vector<std::string> parole_iniziali) : parole(st
 Catene catene(const Indice& indice) {
   Catene tutte(kSecchi);
   for (std::size_t b = 0; b < kSecchi; ++b) {
-    for (const elemento* p = indice.lista[b]; p != nullptr; p = p->pun) {
-      tutte[b].emplace_back(p->inf, std::string(parola_di(*p)));
-    }
+    const Catena catena = indice.catena(b);
+    for (const elemento& nodo : catena) tutte[b].emplace_back(nodo.inf, std::string(parola_di(*catena.archivio, nodo)));
   }
   return tutte;
 }

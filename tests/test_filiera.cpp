@@ -287,8 +287,12 @@ TEST(Filiera, EachFilerKeepsOneCopyOfEachOfItsWords) {
     EXPECT_EQ(catene(indice), in_sequenza(pagine));
     std::set<const char*> copie;
     std::size_t nodi = 0;
-    for (const elemento* testa : indice.lista) {
-      for (const elemento* nodo = testa; nodo != nullptr; nodo = nodo->pun, ++nodi) copie.insert(nodo->parola);
+    for (std::size_t b = 0; b < kSecchi; ++b) {
+      const Catena catena = indice.catena(b);
+      for (const elemento& nodo : catena) {
+        copie.insert(catena.archivio->copia(nodo.parola));
+        ++nodi;
+      }
     }
     EXPECT_EQ(nodi, 30u * 5u);
     EXPECT_EQ(copie.size(), 7u);  // casa, roma, amor, the long one, p0, p1, p2

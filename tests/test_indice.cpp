@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <map>
+#include <new>
 #include <random>
 #include <set>
 #include <string>
@@ -81,27 +82,69 @@ TEST(SumOfAscii, EqualsTheByteByByteSumAtEveryLengthAndOffset) {
 
 using Nodo = std::pair<std::int64_t, std::string>;
 
-std::vector<Nodo> catena(const elemento* p) {
+std::vector<Nodo> catena(const Catena& p) {
   std::vector<Nodo> nodi;
-  for (; p != nullptr; p = p->pun) nodi.emplace_back(p->inf, std::string(parola_di(*p)));
+  for (const elemento& nodo : p) nodi.emplace_back(nodo.inf, std::string(parola_di(*p.archivio, nodo)));
   return nodi;
 }
 
+std::vector<Nodo> catena(const Indice& indice, std::size_t b) { return catena(indice.catena(b)); }
+
 TEST(Indice, AggiungiContattoMakesTheNewHead) {
   Archivio archivio;
-  elemento* testa = aggiungiContatto(archivio, nullptr, 1, "casa");
-  EXPECT_EQ(testa->inf, 1);
-  EXPECT_EQ(testa->pun, nullptr);
+  const std::uint32_t testa = aggiungiContatto(archivio, 0, 1, "casa");
+  EXPECT_NE(testa, 0u);
+  EXPECT_EQ(archivio.nodo(testa).inf, 1);
+  EXPECT_EQ(archivio.nodo(testa).pun, 0u);
   const std::string parola = "ca\0sa"s;
-  elemento* nuova = aggiungiContatto(archivio, testa, 2, parola);
-  EXPECT_EQ(nuova->pun, testa);
-  EXPECT_EQ(nuova->inf, 2);
-  EXPECT_EQ(parola_di(*nuova), parola);
-  EXPECT_NE(nuova->parola, parola.data());  // the index keeps a copy of its own
-  EXPECT_EQ(nuova->parola[parola.size()], ' ');
-  EXPECT_EQ(catena(nuova), (std::vector<Nodo>{{2, "ca\0sa"s}, {1, "casa"}}));
+  const std::uint32_t nuova = aggiungiContatto(archivio, testa, 2, parola);
+  EXPECT_EQ(archivio.nodo(nuova).pun, testa);
+  EXPECT_EQ(archivio.nodo(nuova).inf, 2);
+  EXPECT_EQ(parola_di(archivio, archivio.nodo(nuova)), parola);
+  const char* copia = archivio.copia(archivio.nodo(nuova).parola);
+  EXPECT_NE(copia, parola.data());  // the index keeps a copy of its own
+  EXPECT_EQ(copia[parola.size()], ' ');
+  EXPECT_EQ(catena(Catena{&archivio, nuova}), (std::vector<Nodo>{{2, "ca\0sa"s}, {1, "casa"}}));
   EXPECT_EQ(archivio.nodi(), 2);
   EXPECT_EQ(archivio.byte_parole(), 9u);
+}
+
+// A node holds its page in 32 bits and is named by a 32-bit number: the
+// last page it can hold is 2^31 - 1, and a storage hands out no node past
+// its bound; either is the index out of room, a std::bad_alloc, with the
+// chain as it was.
+TEST(Indice, NumbersPastWhatANodeHoldsAreOutOfRoom) {
+  constexpr std::int64_t kUltimaPagina = INT32_MAX;
+  Archivio archivio(3);
+  std::uint32_t testa = aggiungiContatto(archivio, 0, kUltimaPagina, "ultima");
+  EXPECT_EQ(archivio.nodo(testa).inf, kUltimaPagina);
+  EXPECT_THROW(aggiungiContatto(archivio, testa, kUltimaPagina + 1, "oltre"), std::bad_alloc);
+  Indice indice;
+  ListaDiProva pagina({"oltre"});
+  EXPECT_THROW(archivia_pagina(indice, pagina.lista, pagina.chiavi, kUltimaPagina + 1), std::bad_alloc);
+  EXPECT_EQ(indice.archivio.nodi(), 0);
+  testa = aggiungiContatto(archivio, testa, 2, "due");
+  testa = aggiungiContatto(archivio, testa, 3, "tre");
+  EXPECT_THROW(aggiungiContatto(archivio, testa, 4, "quattro"), std::bad_alloc);
+  EXPECT_EQ(archivio.nodi(), 3);
+  EXPECT_EQ(catena(Catena{&archivio, testa}), (std::vector<Nodo>{{3, "tre"}, {2, "due"}, {kUltimaPagina, "ultima"}}));
+}
+
+// Nodes stand in segments: a chain that runs through several keeps every
+// node, the first segment's and the last's alike.
+TEST(Indice, AChainRunsAcrossTheNodeSegments) {
+  constexpr std::int64_t kNodi = (std::int64_t{2} << Archivio::kBitSegmento) + 5;
+  Archivio archivio;
+  std::uint32_t testa = 0;
+  for (std::int64_t k = 1; k <= kNodi; ++k) testa = aggiungiContatto(archivio, testa, k, k % 2 ? "dispari" : "pari");
+  EXPECT_EQ(archivio.nodi(), kNodi);
+  std::int64_t attesa = kNodi;
+  for (const elemento& nodo : Catena{&archivio, testa}) {
+    ASSERT_EQ(nodo.inf, attesa);
+    ASSERT_EQ(parola_di(archivio, nodo), attesa % 2 ? "dispari" : "pari");
+    --attesa;
+  }
+  EXPECT_EQ(attesa, 0);
 }
 
 TEST(Indice, WorkedExampleChainOrder) {
@@ -112,11 +155,11 @@ TEST(Indice, WorkedExampleChainOrder) {
   archivia_pagina(indice, pagina2.lista, pagina2.chiavi, 2);
   for (std::size_t b = 0; b < kSecchi; ++b) {
     if (b == 7) {
-      EXPECT_EQ(catena(indice.lista[b]), (std::vector<Nodo>{{2, "amor"}, {1, "amor"}, {1, "roma"}}));
+      EXPECT_EQ(catena(indice, b), (std::vector<Nodo>{{2, "amor"}, {1, "amor"}, {1, "roma"}}));
     } else if (b == 37) {
-      EXPECT_EQ(catena(indice.lista[b]), (std::vector<Nodo>{{2, "casa"}, {1, "casa"}}));
+      EXPECT_EQ(catena(indice, b), (std::vector<Nodo>{{2, "casa"}, {1, "casa"}}));
     } else {
-      EXPECT_EQ(indice.lista[b], nullptr) << "chain " << b;
+      EXPECT_EQ(indice.lista[b], 0u) << "chain " << b;
     }
   }
 }
@@ -125,7 +168,7 @@ TEST(Indice, APageWithoutWordsFilesNothing) {
   Indice indice;
   const Lista vuota = {std::string_view{}};
   archivia_pagina(indice, vuota, Chiavi{}, 1);
-  for (const elemento* testa : indice.lista) EXPECT_EQ(testa, nullptr);
+  for (const std::uint32_t testa : indice.lista) EXPECT_EQ(testa, 0u);
   EXPECT_EQ(indice.archivio.nodi(), 0);
 }
 
@@ -157,7 +200,7 @@ TEST(Indice, KeepsEveryWordIntactThroughGrowth) {
     }
   }
   for (std::size_t b = 0; b < kSecchi; ++b) {
-    ASSERT_EQ(catena(indice.lista[b]), attese[b]) << "chain " << b;
+    ASSERT_EQ(catena(indice, b), attese[b]) << "chain " << b;
   }
   EXPECT_EQ(indice.archivio.nodi(), nodi);
   // Each distinct word copied once.
@@ -165,37 +208,38 @@ TEST(Indice, KeepsEveryWordIntactThroughGrowth) {
   EXPECT_EQ(indice.archivio.byte_parole(), byte);
 }
 
-// Every node of one word points to the storage's one copy of it, short or
-// long, whatever its bytes; words that differ have copies of their own,
-// also when their keys' short form or their hashes could meet.
+// Every node of one word holds the number of the storage's one copy of it,
+// short or long, whatever its bytes; words that differ have copies of their
+// own, also when their keys' short form or their hashes could meet.
 TEST(Indice, EveryNodeOfAWordSharesItsOneCopy) {
   const std::vector<std::string> parole = {"casa", "casa", "Casa", "lunghissimaparola", "lunghissimaparola",
                                            "lunghissimaparolb", "a\0b"s, "a\0b"s, "a", "a\0"s, "sette77",
                                            "sette777", "sette77"};
   Archivio archivio;
-  std::map<std::string, const char*> copie;
-  elemento* testa = nullptr;
+  std::map<std::string, std::uint32_t> copie;
+  std::uint32_t testa = 0;
   for (const std::string& parola : parole) {
     testa = aggiungiContatto(archivio, testa, 1, parola);
-    EXPECT_EQ(parola_di(*testa), parola);
-    const auto [posto, nuova] = copie.emplace(parola, testa->parola);
-    EXPECT_EQ(posto->second, testa->parola) << parola;
+    const elemento& nodo = archivio.nodo(testa);
+    EXPECT_EQ(parola_di(archivio, nodo), parola);
+    const auto [posto, nuova] = copie.emplace(parola, nodo.parola);
+    EXPECT_EQ(posto->second, nodo.parola) << parola;
     (void)nuova;
   }
-  std::set<const char*> distinte;
+  std::set<std::uint32_t> distinte;
   for (const auto& [parola, copia] : copie) distinte.insert(copia);
   EXPECT_EQ(distinte.size(), copie.size());
   EXPECT_EQ(archivio.parole(), copie.size());
   EXPECT_EQ(archivio.nodi(), static_cast<std::int64_t>(parole.size()));
   // Thousands of words through the table's growth: still one copy each.
   Archivio molte;
-  std::map<std::string, const char*> prime;
+  std::map<std::string, std::uint32_t> prime;
   for (int giro = 0; giro < 3; ++giro) {
     for (int i = 0; i < 5000; ++i) {
       const std::string parola = (i % 2 ? "parola" : "p") + std::to_string(i);
-      elemento* nodo = aggiungiContatto(molte, nullptr, giro + 1, parola);
-      const auto [posto, nuova] = prime.emplace(parola, nodo->parola);
-      ASSERT_EQ(posto->second, nodo->parola) << parola;
+      const elemento& nodo = molte.nodo(aggiungiContatto(molte, 0, giro + 1, parola));
+      const auto [posto, nuova] = prime.emplace(parola, nodo.parola);
+      ASSERT_EQ(posto->second, nodo.parola) << parola;
       (void)nuova;
     }
   }
@@ -220,7 +264,7 @@ class Ricerca : public testing::Test {
 
   std::string cerca(std::string_view parola) {
     std::string uscita = "prima|";
-    ricercaContatto(indice.lista[static_cast<std::size_t>(sum_of_ascii(parola))], parola, nome, uscita);
+    ricercaContatto(indice.catena(static_cast<std::size_t>(sum_of_ascii(parola))), parola, nome, uscita);
     return uscita;
   }
 
@@ -279,7 +323,7 @@ TEST(RicercaModello, AnswersWithEveryNodeOfTheWordNewestFirst) {
     std::string parola(1 + caso() % 12, 'a');
     for (char& c : parola) c = alfabeto[caso() % alfabeto.size()];
     archiviate.emplace_back(parola, k / 3 + 1);
-    elemento*& testa = indice.lista[static_cast<std::size_t>(sum_of_ascii(parola))];
+    std::uint32_t& testa = indice.lista[static_cast<std::size_t>(sum_of_ascii(parola))];
     testa = aggiungiContatto(indice.archivio, testa, k / 3 + 1, parola);
   }
   const NomePagina nome = [](std::int64_t pagina) -> std::string_view {
@@ -291,9 +335,9 @@ TEST(RicercaModello, AnswersWithEveryNodeOfTheWordNewestFirst) {
   };
   const auto modello = [&](const std::string& q) {
     std::vector<std::int64_t> pagine;
-    for (const elemento* testa : indice.lista) {
-      for (const elemento* p = testa; p != nullptr; p = p->pun) {
-        if (parola_di(*p) == q) pagine.push_back(p->inf);
+    for (const std::uint32_t testa : indice.lista) {
+      for (const elemento& nodo : Catena{&indice.archivio, testa}) {
+        if (parola_di(indice.archivio, nodo) == q) pagine.push_back(nodo.inf);
       }
     }
     std::vector<std::int64_t> filate;
@@ -315,7 +359,7 @@ TEST(RicercaModello, AnswersWithEveryNodeOfTheWordNewestFirst) {
     for (const std::string& q : chieste) {
       if (q.empty()) continue;
       std::string uscita;
-      ricercaContatto(indice.lista[static_cast<std::size_t>(sum_of_ascii(q))], q, nome, uscita);
+      ricercaContatto(indice.catena(static_cast<std::size_t>(sum_of_ascii(q))), q, nome, uscita);
       ASSERT_EQ(uscita, modello(q)) << "query of " << q.size() << " bytes";
       trovate += uscita.starts_with("Nella");
     }
@@ -325,7 +369,7 @@ TEST(RicercaModello, AnswersWithEveryNodeOfTheWordNewestFirst) {
 
 TEST(RicercaCatenaVuota, WritesTheNotFoundLine) {
   std::string uscita;
-  ricercaContatto(nullptr, "parola", [](std::int64_t) { return std::string_view("mai"); }, uscita);
+  ricercaContatto(Catena{}, "parola", [](std::int64_t) { return std::string_view("mai"); }, uscita);
   EXPECT_EQ(uscita, "La parola \"parola\" non compare in nessuna pagina");
 }
 

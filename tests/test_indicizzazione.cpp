@@ -51,8 +51,8 @@ Catene con_le_routine(const std::vector<std::string>& nomi) {
     token = make_dictionary(argv, token, dizionario, chiavi);
     confronta(argv, token, visti, chiavi);
     for (std::size_t y = 0; argv[y].data() != nullptr; ++y) {
-      auto& catena = indice.lista[static_cast<std::size_t>(sum_of_ascii(argv[y]))];
-      catena = aggiungiContatto(indice.archivio, catena, static_cast<std::int64_t>(k + 1), argv[y]);
+      auto& testa = indice.lista[static_cast<std::size_t>(sum_of_ascii(argv[y]))];
+      testa = aggiungiContatto(indice.archivio, testa, static_cast<std::int64_t>(k + 1), argv[y]);
     }
   }
   return catene(indice);

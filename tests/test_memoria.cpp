@@ -153,6 +153,46 @@ TEST(LimiteIndirizzi, IndiceOltreIlLimite) {
   EXPECT_TRUE(esito.uscito && esito.stato == 1) << descrivi(esito);
 }
 
+// The outcome grows with the limit: from limits too small for the run to a
+// limit far above its need, once a run completes, every run under a larger
+// limit completes too. A thread that started before another could not, its
+// stack kept while the work falls back to one thread, would make some
+// larger limit fail where a smaller one completed.
+TEST(LimiteIndirizzi, PiuMemoriaNonFallisceMaiDoveMenoBasta) {
+  programma::File file = {{"dizionario.txt", "il\n"}};
+  std::string elenco;
+  for (int k = 0; k < 200; ++k) {
+    const std::string nome = "p" + std::to_string(k) + ".txt";
+    file[nome] = "il " + parole_numerate(k, k + 100);
+    elenco.append(nome).append("\n");
+  }
+  file["elenco.txt"] = elenco;
+  const Cartella cartella(file);
+  std::string risposta;
+  // w150 is on pages p51 to p150, newest first.
+  for (int k = 150; k > 50; --k) risposta += riga("p" + std::to_string(k) + ".txt", "w150");
+  std::optional<std::uint64_t> prima_completa;
+  std::size_t fallite = 0;
+  // From a limit the program starts under, as the loader needs some.
+  for (std::uint64_t limite = 8 * kMiB; limite <= 96 * kMiB; limite += kMiB) {
+    SCOPED_TRACE("limit " + std::to_string(limite / kMiB) + " MiB");
+    Avvio avvio = limitato("w150\n");
+    avvio.limite_indirizzi = limite;
+    const Esito esito = esegui_con(cartella, std::move(avvio));
+    ASSERT_TRUE(esito.uscito) << descrivi(esito);
+    if (esito.stato == 0) {
+      EXPECT_EQ(esito.uscita, completo(risposta));
+      if (!prima_completa) prima_completa = limite;
+      continue;
+    }
+    EXPECT_TRUE(esito.errori == kMemoriaAllAvvio || pagina_del_messaggio(esito.errori) > 0) << esito.errori;
+    EXPECT_FALSE(prima_completa) << "failed, where " << *prima_completa / kMiB << " MiB was enough: " << esito.errori;
+    ++fallite;
+  }
+  EXPECT_TRUE(prima_completa) << "no limit was enough";
+  EXPECT_GT(fallite, 0u) << "every limit was enough";
+}
+
 // ---------------------------------------------------------------------------
 // Each request refused in turn
 // ---------------------------------------------------------------------------

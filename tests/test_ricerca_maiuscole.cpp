@@ -30,7 +30,7 @@ class RicercaSenzaMaiuscole : public testing::Test {
 
   std::string cerca(std::string_view parola, Codifica codifica) {
     std::string uscita = "prima|";
-    ricerca_senza_maiuscole(indice.lista, parola, codifica, nome, uscita);
+    ricerca_senza_maiuscole(indice, parola, codifica, nome, uscita);
     return uscita;
   }
 

@@ -15,6 +15,7 @@
 #include "filiera/filiera.hpp"
 #include "byte_allocati.hpp"
 #include "libre.hpp"
+#include "sorveglianza.hpp"
 
 
 namespace {
@@ -129,8 +130,52 @@ TEST_F(SpazioRestituito, FilieraDopoUnaPaginaGrande) {
   EXPECT_LE(dopo - prima, std::int64_t{256} << 10) << (dopo - prima) << " bytes more held after the page";
   tenuti_dopo(3, piccola);
   filiera.concludi();
-  ASSERT_NE(indice.lista[static_cast<std::size_t>(sum_of_ascii("mare"))], nullptr);
-  EXPECT_EQ(indice.lista[static_cast<std::size_t>(sum_of_ascii("mare"))]->inf, 3);
+  const Catena catena = indice.catena(static_cast<std::size_t>(sum_of_ascii("mare")));
+  ASSERT_NE(catena.testa, 0u);
+  EXPECT_EQ((*catena.begin()).inf, 3);
+}
+
+// What the ring keeps for reuse stays within its byte bound, however many
+// large pages went through it: a filed page's storage goes back unless it
+// fits in its place's share of the bound. Kept, each of the eight places
+// would hold a page of 1 MiB.
+TEST_F(SpazioRestituito, LAnelloTieneAlPiuIlSuoLimite) {
+  struct Caso {
+    const char* nome;
+    Squadra squadra;
+    Esecuzione esecuzione;
+  };
+  const Caso casi[] = {{"on the page loop's thread", {1, 1}, Esecuzione::in_linea},
+                       {"one cutter, one filer", {1, 1}, Esecuzione::thread_propri},
+                       {"two cutters, two filers", {2, 2}, Esecuzione::thread_propri}};
+  const std::string grande = leggi_file(pagina("grande.txt", kMiB)).value_or("");
+  const auto vuote = std::make_shared<const ParoleVuote>(std::string("il\n"));
+  constexpr std::size_t kLimite = 256 << 10;
+  for (const Caso& caso : casi) {
+    SCOPED_TRACE(caso.nome);
+    Indice indice;
+    OpzioniFiliera opzioni;
+    opzioni.limiti = {8, kLimite};
+    opzioni.squadra = caso.squadra;
+    opzioni.esecuzione = caso.esecuzione;
+    std::int64_t tenuti = 0;
+    sorveglianza::sorvegliato([&] {
+      const std::int64_t prima = byte_allocati();
+      Filiera filiera(indice, opzioni);
+      SpazioAllineato html;
+      for (std::int64_t k = 1; k <= 24; ++k) {
+        html.assegna(grande);
+        filiera.consegna(k, html, Contenuto::testo_pagina, vuote);
+      }
+      SpazioAllineato().swap(html);
+      filiera.concludi();
+      tenuti = byte_allocati() - prima;
+    });
+    // The bound, and what the cutters' tables and the index's word list
+    // hold for two words.
+    EXPECT_LE(tenuti, static_cast<std::int64_t>(kLimite + (256 << 10))) << tenuti << " bytes held";
+    EXPECT_EQ((*indice.catena(static_cast<std::size_t>(sum_of_ascii("mare"))).begin()).inf, 24);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "filiera/filiera.hpp"
 
 #include <algorithm>
-#include <thread>
+#include <cassert>
 #include <utility>
 
 #include "arresto.hpp"
@@ -9,11 +9,11 @@
 #include "spazio_riusato.hpp"
 
 Squadra squadra_predefinita() {
-  // Measured on 5 cores (bench/README.md): a second cutter paid on long
-  // pages, more cutters or a second filer did not, since the page loop's own
-  // file work is then the slowest part. One core is left to the page loop.
-  const unsigned core = std::thread::hardware_concurrency();
-  return {core >= 4 ? std::size_t{2} : std::size_t{1}, 1};
+  // Measured on 6 cores (bench/README.md): with 12-byte nodes and idle
+  // threads that watch for work, a second cutter or a second filer no
+  // longer pays on any page size, and the second cutter cost up to a
+  // tenth on short pages, where the page loop is the slowest part.
+  return {1, 1};
 }
 
 namespace {
@@ -37,7 +37,11 @@ std::vector<std::unique_ptr<Filiera::Archivista>> Filiera::crea_archivisti(Indic
   std::vector<std::unique_ptr<Archivista>> archivisti;
   for (std::size_t f = 0; f < n; ++f) {
     auto archivista = std::make_unique<Archivista>();
-    archivista->teste = indice.lista;
+    // Chain b goes on in storage b mod n, where its nodes are.
+    for (std::size_t b = f; b < kSecchi; b += n) {
+      assert(indice.lista[b] == 0 || indice.archivi[b] == f);
+      archivista->teste[b] = indice.lista[b];
+    }
     archivista->archivio = &indice.archivio_numero(f);
     archivisti.push_back(std::move(archivista));
   }
@@ -48,6 +52,7 @@ Filiera::Filiera(Indice& indice, const OpzioniFiliera& opzioni)
     : indice_(indice),
       squadra_(limitata(opzioni.squadra)),
       codifica_(opzioni.codifica),
+      tenuto_posto_(std::min(opzioni.limiti.byte / std::max<std::size_t>(opzioni.limiti.posti, 1), kTestoTenuto)),
       lotti_(std::max<std::size_t>(opzioni.limiti.posti, 1)),
       tagliatori_(crea_tagliatori(squadra_.tagliatori)),
       archivisti_(crea_archivisti(indice, squadra_.archivisti)),
@@ -96,38 +101,44 @@ void Filiera::taglia(Lotto& lotto, Taglierina& taglierina) const {
   });
 }
 
-void Filiera::archivia(const Lotto& lotto, Archivista& archivista, std::size_t chi) const {
+void Filiera::archivia(Lotto& lotto, Archivista& archivista, std::size_t chi) const {
   alla_pagina(lotto.pagina, [&] {
     const std::uint32_t da = lotto.inizio[chi];
     archivia_posti(archivista.teste, *archivista.archivio, lotto.argv, lotto.chiavi, lotto.secchi.data(),
                    lotto.ordine.data() + da, lotto.inizio[chi + 1] - da, lotto.pagina);
   });
+  // The other filers are done reading the page: the place is this
+  // thread's until it tells the ring.
+  if (lotto.da_archiviare.fetch_sub(1, std::memory_order_acq_rel) == 1) libera_se_grande(lotto);
 }
 
 void Filiera::consegna(std::int64_t pagina, SpazioAllineato& html, Contenuto contenuto,
                        std::shared_ptr<const ParoleVuote> vuote) {
   const std::size_t byte = html.size();
   const std::size_t posto = nastro_.attendi_posto(byte);
-  // The place is the page loop's until it is queued: what a very large page
-  // filed from it grew there goes back first.
+  // The place is the page loop's until it is queued.
   Lotto& lotto = lotti_[posto];
-  libera_se_grande(lotto);
   lotto.pagina = pagina;
   lotto.html.swap(html);
   lotto.contenuto = contenuto;
   lotto.vuote = std::move(vuote);
+  lotto.da_archiviare.store(archivisti_.size(), std::memory_order_relaxed);
   nastro_.accoda(posto, byte);
-  // Filed already, on this thread.
-  if (nastro_.in_linea()) libera_se_grande(lotto);
 }
 
-void Filiera::libera_se_grande(Lotto& lotto) {
-  ::libera_se_grande(lotto.html, kTestoTenuto);
-  ::libera_se_grande(lotto.testo, kTestoTenuto);
-  ::libera_se_grande(lotto.argv, kVociTenute);
-  ::libera_se_grande(lotto.chiavi, kVociTenute);
-  ::libera_se_grande(lotto.secchi, kVociTenute);
-  ::libera_se_grande(lotto.ordine, kVociTenute);
+std::size_t Filiera::Lotto::tenuti() const {
+  return html.capacity() + testo.capacity() + argv.capacity() * sizeof(argv[0]) +
+         chiavi.capacity() * sizeof(chiavi[0]) + secchi.capacity() + ordine.capacity() * sizeof(ordine[0]);
+}
+
+void Filiera::libera_se_grande(Lotto& lotto) const {
+  if (lotto.tenuti() <= tenuto_posto_) return;
+  SpazioAllineato().swap(lotto.html);
+  std::string().swap(lotto.testo);
+  Lista().swap(lotto.argv);
+  Chiavi().swap(lotto.chiavi);
+  std::vector<std::uint8_t>().swap(lotto.secchi);
+  std::vector<std::uint32_t>().swap(lotto.ordine);
 }
 
 void Filiera::concludi() {
@@ -137,5 +148,8 @@ void Filiera::concludi() {
 
 void Filiera::pubblica() {
   const std::size_t filer = archivisti_.size();
-  for (std::size_t b = 0; b < kSecchi; ++b) indice_.lista[b] = archivisti_[b % filer]->teste[b];
+  for (std::size_t b = 0; b < kSecchi; ++b) {
+    indice_.lista[b] = archivisti_[b % filer]->teste[b];
+    indice_.archivi[b] = static_cast<std::uint8_t>(b % filer);
+  }
 }

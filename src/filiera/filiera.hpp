@@ -35,6 +35,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -78,7 +79,7 @@ class Filiera {
   // Hands over page `pagina`: the bytes `html` the tokenizer read back from
   // the scratch file, what they are, and the stop words to remove from its
   // words. Takes the bytes and gives back storage to reuse for the next
-  // page's reading. Waits while too much is in the ring; rethrows a failure
+  // page's reading (a free place's, within its share of the byte bound). Waits while too much is in the ring; rethrows a failure
   // of the threads once it is certain to be the earliest.
   void consegna(std::int64_t pagina, SpazioAllineato& html, Contenuto contenuto,
                 std::shared_ptr<const ParoleVuote> vuote);
@@ -108,6 +109,12 @@ class Filiera {
     std::vector<std::uint8_t> secchi;    // each word's chain
     std::vector<std::uint32_t> ordine;   // the words' positions, filer by filer
     std::vector<std::uint32_t> inizio;   // filer f's from inizio[f] to inizio[f + 1]
+    // Filers yet to file their share: the last one gives back what the
+    // page grew, before its place is free.
+    std::atomic<std::size_t> da_archiviare{0};
+
+    // The bytes of storage the place holds.
+    std::size_t tenuti() const;
   };
   // Each thread's own, apart from the others' cache lines.
   struct alignas(64) Taglierina {
@@ -119,17 +126,22 @@ class Filiera {
   };
 
   void taglia(Lotto& lotto, Taglierina& taglierina) const;
-  void archivia(const Lotto& lotto, Archivista& archivista, std::size_t chi) const;
+  void archivia(Lotto& lotto, Archivista& archivista, std::size_t chi) const;
   // The filers' heads into the index.
   void pubblica();
-  // Storage a very large page grew in a place goes back.
-  static void libera_se_grande(Lotto& lotto);
+  // The storage of a filed page goes back when it holds more than a
+  // place's share of the ring's bytes.
+  void libera_se_grande(Lotto& lotto) const;
   static std::vector<std::unique_ptr<Taglierina>> crea_tagliatori(std::size_t n);
   static std::vector<std::unique_ptr<Archivista>> crea_archivisti(Indice& indice, std::size_t n);
 
   Indice& indice_;
   const Squadra squadra_;  // at most one filer for each chain
   const Codifica codifica_;
+  // What a free place may keep: its share of the ring's byte bound, and
+  // never more than a page reader keeps (spazio_riusato.hpp). So storage
+  // kept for reuse stays within the bound, whatever pages came before.
+  const std::size_t tenuto_posto_;
   std::vector<Lotto> lotti_;
   std::vector<std::unique_ptr<Taglierina>> tagliatori_;
   std::vector<std::unique_ptr<Archivista>> archivisti_;

@@ -6,6 +6,26 @@
 #include <new>
 #include <system_error>
 
+namespace {
+
+// A cutter's or a filer's stack: the work calls no routine recursively and
+// its frames take a few KiB; the rest is room for a sanitizer's larger
+// frames.
+constexpr std::size_t kPila = std::size_t{1} << 20;
+
+// How long an idle thread watches for work before it sleeps: about the gap
+// between two short pages on the page loop, so that a page that comes
+// while the thread watches costs no wake-up.
+constexpr std::chrono::microseconds kGiro{200};
+
+void pausa() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
 Nastro::Nastro(LimitiCoda limiti, Squadra squadra, Lavoro taglio, Lavoro archiviazione, Esecuzione esecuzione,
                Fine fine)
     : limiti_(limiti),
@@ -26,23 +46,24 @@ Nastro::Nastro(LimitiCoda limiti, Squadra squadra, Lavoro taglio, Lavoro archivi
   if (in_linea_) return;
   try {
     thread_.reserve(squadra_.tagliatori + squadra_.archivisti);
-    for (std::size_t k = 0; k < squadra_.tagliatori; ++k) thread_.emplace_back(&Nastro::taglia, this, k);
-    for (std::size_t f = 0; f < squadra_.archivisti; ++f) thread_.emplace_back(&Nastro::archivia, this, f);
+    for (std::size_t k = 0; k < squadra_.tagliatori; ++k) thread_.emplace_back(kPila, [this, k] { taglia(k); });
+    for (std::size_t f = 0; f < squadra_.archivisti; ++f) thread_.emplace_back(kPila, [this, f] { archivia(f); });
   } catch (const std::system_error&) {
     in_linea_ = true;
   } catch (const std::bad_alloc&) {
     in_linea_ = true;
   }
   if (!in_linea_) return;
-  // Not every thread could be started: those that were are stopped, and
-  // every page is cut and filed on the producer's thread.
+  // Not every thread could be started: those that were are stopped, their
+  // stacks given back, and every page is cut and filed on the producer's
+  // thread.
   {
     const Blocco blocco(mutex_);
     fermo_ = true;
     per_tagliatori_.sveglia_tutti();
     per_archivisti_.sveglia_tutti();
   }
-  for (std::thread& thread : thread_) thread.join();
+  for (ThreadPiattaforma& thread : thread_) thread.unisci();
   thread_.clear();
 }
 
@@ -111,7 +132,15 @@ void Nastro::accoda(std::size_t posto, std::size_t byte) {
   byte_ += byte;
   tagliato_[posto] = 0;
   ++consegnate_;
-  if (tagliatori_in_attesa_ > 0 && consegnate_ - prese_ >= soglia_) per_tagliatori_.sveglia_uno();
+  passo();
+  // A sleeper is woken for a batch of pages not taken, and at the end of
+  // every batch of pages queued for what is left of it: a watching cutter
+  // may take a batch's first pages as they come, and the rest, while it is
+  // busy, then waits no longer than its batch.
+  const std::uint64_t non_prese = consegnate_ - prese_;
+  if (tagliatori_in_attesa_ > 0 && (non_prese >= soglia_ || (consegnate_ % soglia_ == 0 && non_prese > 0))) {
+    per_tagliatori_.sveglia_uno();
+  }
 }
 
 void Nastro::controlla() {
@@ -124,6 +153,7 @@ void Nastro::attendi_fine_e_unisci() {
   {
     Blocco blocco(mutex_);
     finito_ = true;
+    passo();
     per_tagliatori_.sveglia_tutti();
     per_archivisti_.sveglia_tutti();
     while (!tutto_archiviato() && !certo()) {
@@ -135,11 +165,12 @@ void Nastro::attendi_fine_e_unisci() {
       // The failure is certain: nothing more is cut or filed.
       fermo_ = true;
       fermo_a_ = 0;
+      passo();
       per_tagliatori_.sveglia_tutti();
       per_archivisti_.sveglia_tutti();
     }
   }
-  for (std::thread& thread : thread_) thread.join();
+  for (ThreadPiattaforma& thread : thread_) thread.unisci();
   thread_.clear();
 }
 
@@ -173,10 +204,11 @@ void Nastro::ferma() {
     fermo_ = true;
     // Pages some filer took are filed by every filer.
     fermo_a_ = *std::max_element(in_mano_.begin(), in_mano_.end());
+    passo();
     per_tagliatori_.sveglia_tutti();
     per_archivisti_.sveglia_tutti();
   }
-  for (std::thread& thread : thread_) thread.join();
+  for (ThreadPiattaforma& thread : thread_) thread.unisci();
   thread_.clear();
 }
 
@@ -185,17 +217,36 @@ StatoNastro Nastro::stato() const {
   return {consegnate_, tagliate_, liberate_, byte_, produttore_attende_, in_linea_};
 }
 
+bool Nastro::guarda(bool& girato) {
+  if (girato) return false;
+  girato = true;
+  const std::uint64_t visto = passi_.load(std::memory_order_relaxed);
+  // The caller's Blocco holds the mutex: it is let go here and taken again
+  // before the caller goes on, so the Blocco's hold stands.
+  mutex_.unlock();
+  const auto fine = std::chrono::steady_clock::now() + kGiro;
+  for (unsigned i = 1; passi_.load(std::memory_order_relaxed) == visto; ++i) {
+    pausa();
+    if (i % 64 == 0 && std::chrono::steady_clock::now() >= fine) break;
+  }
+  mutex_.lock();
+  return true;
+}
+
 void Nastro::taglia(std::size_t tagliatore) {
   Blocco blocco(mutex_);
+  bool girato = false;  // in this idle spell
   for (;;) {
     if (fermo_) return;
     if (prese_ == consegnate_) {
       if (finito_) return;
+      if (guarda(girato)) continue;
       ++tagliatori_in_attesa_;
       per_tagliatori_.attendi_per(blocco, limiti_.sonno);
       --tagliatori_in_attesa_;
       continue;
     }
+    girato = false;
     const std::uint64_t pagina = prese_++;
     // More pages wait: another cutter takes the next.
     if (prese_ < consegnate_ && tagliatori_in_attesa_ > 0) per_tagliatori_.sveglia_uno();
@@ -215,6 +266,7 @@ void Nastro::taglia(std::size_t tagliatore) {
     tagliato_[posto] = 1;
     const std::uint64_t prima = tagliate_;
     while (tagliate_ < consegnate_ && tagliato_[tagliate_ % limiti_.posti] != 0) ++tagliate_;
+    if (tagliate_ != prima) passo();
     if (tagliate_ != prima && archivisti_in_attesa_ > 0 && (tagliate_ - liberate_ >= soglia_ || produttore_attende_)) {
       per_archivisti_.sveglia_tutti();
     }
@@ -229,6 +281,7 @@ void Nastro::taglia(std::size_t tagliatore) {
 
 void Nastro::archivia(std::size_t archivista) {
   Blocco blocco(mutex_);
+  bool girato = false;  // in this idle spell
   for (;;) {
     const std::uint64_t pagina = archiviate_[archivista];
     if (fermo_ && pagina >= fermo_a_) return;
@@ -236,11 +289,13 @@ void Nastro::archivia(std::size_t archivista) {
     if (pagina >= errore_pagina_) return;
     if (pagina == tagliate_) {
       if (finito_ && pagina == consegnate_) return;
+      if (guarda(girato)) continue;
       ++archivisti_in_attesa_;
       per_archivisti_.attendi_per(blocco, limiti_.sonno);
       --archivisti_in_attesa_;
       continue;
     }
+    girato = false;
     in_mano_[archivista] = pagina + 1;
     std::exception_ptr errore;
     blocco.rilascia();

@@ -32,6 +32,12 @@
 // started) each page is cut and then filed by every filer in turn on the
 // producer's thread as it is queued, and its failure comes out of `accoda`.
 //
+// Idle threads. A cutter or a filer that finds nothing to do first watches
+// the ring's step count for a short while, without the mutex, and takes up
+// the work that comes in that time without being woken; only then does it
+// sleep, until a wake-up or its idle sleep. Once per idle spell: a thread
+// that keeps finding nothing sleeps.
+//
 // Every call but `stato` is the producer's, from one thread.
 #pragma once
 
@@ -41,10 +47,10 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <thread>
 #include <vector>
 
 #include "filiera/annotazioni.hpp"
+#include "thread_piattaforma.hpp"
 
 struct LimitiCoda {
   std::size_t posti = 1;  // pages in the ring at most, at least 1
@@ -127,6 +133,12 @@ class Nastro {
   // to `fine` when it has just become certain.
   std::exception_ptr dopo_un_passo() REQUIRES(mutex_);
   void avvisa(std::exception_ptr certo) EXCLUDES(mutex_);
+  // A step that may let an idle thread go on.
+  void passo() REQUIRES(mutex_) { passi_.fetch_add(1, std::memory_order_relaxed); }
+  // Once in an idle spell (`girato`): watches the step count without the
+  // mutex until it moves or a short while is over, and returns true; the
+  // caller then looks at the ring again. Otherwise false: time to sleep.
+  bool guarda(bool& girato) REQUIRES(mutex_);
   void taglia(std::size_t tagliatore) EXCLUDES(mutex_);
   void archivia(std::size_t archivista) EXCLUDES(mutex_);
   void attendi_fine_e_unisci() EXCLUDES(mutex_);
@@ -166,9 +178,12 @@ class Nastro {
   std::size_t archivisti_in_attesa_ GUARDED_BY(mutex_) = 0;
   // errore_pagina_, for a look without the mutex.
   std::atomic<std::uint64_t> errore_visto_{kNessuna};
+  // Steps that may let an idle thread go on, counted for the idle threads'
+  // watch (they read it without the mutex).
+  std::atomic<std::uint64_t> passi_{0};
 
   Condizione per_tagliatori_;
   Condizione per_archivisti_;
   Condizione per_produttore_;  // the producer's waits: a place, the end
-  std::vector<std::thread> thread_;  // last: they start once everything above is ready
+  std::vector<ThreadPiattaforma> thread_;  // last: they start once everything above is ready
 };
