@@ -15,14 +15,12 @@
 //   indice.hpp         the chains, their hash, the filing, the query
 //   maiuscole.hpp      case folding
 //   ricerca_maiuscole.hpp  the query that ignores case
-//   composizione.hpp   the named one-thread routines the tests compare against
 #pragma once
 
 #include "archivio.hpp"
 #include "arresto.hpp"
 #include "classi_byte.hpp"
 #include "codifica.hpp"
-#include "composizione.hpp"
 #include "filtri.hpp"
 #include "indice.hpp"
 #include "lettori_parole.hpp"

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "composizione.hpp"
 #include "libre.hpp"
 
 namespace aiuti {
