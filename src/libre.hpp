@@ -10,7 +10,8 @@
 //   lettura_cache.hpp  a file's last reading, kept while its stamp is unchanged
 //   lista.hpp          the word list and its keys
 //   taglia.hpp         the tokenizer
-//   filtri.hpp         the stop-word and duplicate filters, the dictionary
+//   dizionario.hpp     the stop-word dictionary, read again when it changes
+//   filtri.hpp         the stop-word and duplicate filters, the cutter
 //   archivio.hpp       the node store: nodes and word copies
 //   indice.hpp         the chains, their hash, the filing, the query
 //   maiuscole.hpp      case folding
@@ -21,6 +22,7 @@
 #include "arresto.hpp"
 #include "classi_byte.hpp"
 #include "codifica.hpp"
+#include "dizionario.hpp"
 #include "filtri.hpp"
 #include "indice.hpp"
 #include "lettori_parole.hpp"
