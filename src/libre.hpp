@@ -5,6 +5,7 @@
 //   classi_byte.hpp    the byte classes and the walk over a text's words
 //   codifica.hpp       Windows-1252 or UTF-8: the byte order mark, UTF-8's delimiters
 //   lettori_parole.hpp the word readers: files whole or word by word, the query word
+//   lettore_pagine.hpp the page loop's reader: pages through one buffer, the page count
 //   testo_pagina.hpp   the page text
 //   file_sito.hpp      the scratch file: writer, identity, read-back
 //   lettura_cache.hpp  a file's last reading, kept while its stamp is unchanged
@@ -25,6 +26,7 @@
 #include "dizionario.hpp"
 #include "filtri.hpp"
 #include "indice.hpp"
+#include "lettore_pagine.hpp"
 #include "lettori_parole.hpp"
 #include "lettura_cache.hpp"
 #include "lista.hpp"

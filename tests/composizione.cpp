@@ -6,6 +6,7 @@
 #include "arresto.hpp"
 #include "classi_byte.hpp"
 #include "insieme_parole.hpp"
+#include "lettore_pagine.hpp"
 #include "lettori_parole.hpp"
 #include "taglia.hpp"
 
