@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "aiuti_unita.hpp"
+#include "allocazioni_rifiutate.hpp"
 #include "libre.hpp"
 
 using namespace std::string_literals;
@@ -345,6 +347,47 @@ TEST(Tagliatore, ListsGrowWithTheWordsKeptNotWithTheTokens) {
   EXPECT_EQ(come_stringhe(vet, 3), (std::vector<std::string>{"mare", "sole", "sole\xE8"}));
   EXPECT_LE(vet.capacity(), 2 * TaglioABlocchi::kBlocco);
   EXPECT_LE(chiavi.capacity(), 2 * TaglioABlocchi::kBlocco);
+}
+
+// Memory that runs out part way through a page leaves the cutter usable:
+// after each allocation of a page refused in turn, the same cutter cuts the
+// page again as a fresh one does. The page's words come back in every
+// block, so a set of words left over from the failed cut would drop them.
+TEST(Tagliatore, StaysUsableAfterMemoryRunsOut) {
+  std::string testo;
+  for (int i = 0; testo.size() < 3 * TaglioABlocchi::kBlocco; ++i) {
+    testo += "mare il sole, vento " + std::to_string(i % 97) + " ";
+  }
+  const InsiemeParole stop = insieme_di({"il"});
+  Lista attesa;
+  Chiavi chiavi_attese;
+  const std::int64_t attese = Tagliatore().taglia(testo, stop, attesa, chiavi_attese);
+  ASSERT_EQ(attese, 100);
+  Tagliatore tagliatore;
+  std::int64_t rifiutate = 0;
+  for (std::int64_t n = 1;; ++n) {
+    bool esaurita = false;
+    {
+      Lista vet;
+      Chiavi chiavi;
+      const RifiutaAllocazione rifiuta(n);
+      try {
+        tagliatore.taglia(testo, stop, vet, chiavi);
+      } catch (const std::bad_alloc&) {
+        esaurita = true;
+      }
+    }
+    if (!esaurita) break;
+    ++rifiutate;
+    SCOPED_TRACE("after allocation " + std::to_string(n) + " was refused");
+    Lista vet;
+    Chiavi chiavi;
+    ASSERT_EQ(tagliatore.taglia(testo, stop, vet, chiavi), attese);
+    EXPECT_EQ(come_stringhe(vet, attese), come_stringhe(attesa, attese));
+    EXPECT_EQ(chiavi, chiavi_attese);
+  }
+  // Allocations past the first block's words were refused too.
+  EXPECT_GT(rifiutate, 3);
 }
 
 }  // namespace
