@@ -6,7 +6,7 @@
 // over the same units, for a caller that wants one of them alone.
 //
 // Threads: n_parole, testostringa and parser read through the page reader
-// (lettori_parole.hpp), and are for the page loop's thread.
+// (lettore_pagine.hpp), and are for the page loop's thread.
 #pragma once
 
 #include <cstdint>

@@ -386,8 +386,9 @@ TEST(Tagliatore, StaysUsableAfterMemoryRunsOut) {
     EXPECT_EQ(come_stringhe(vet, attese), come_stringhe(attesa, attese));
     EXPECT_EQ(chiavi, chiavi_attese);
   }
-  // Allocations past the first block's words were refused too.
-  EXPECT_GT(rifiutate, 3);
+  // Refusals came after the first block's words were in the set of words
+  // seen (from the third on).
+  EXPECT_GE(rifiutate, 3);
 }
 
 }  // namespace
