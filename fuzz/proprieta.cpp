@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "composizione.hpp"
 #include "indicizzazione.hpp"
 #include "libre.hpp"
 #include "modello.hpp"

@@ -4,7 +4,7 @@
 // Each check takes one input of arbitrary bytes, works in the current
 // directory (which must be a private scratch directory: it writes
 // "elenco.txt", "dizionario.txt", "sito.txt" and page files there), runs on
-// the thread that reads the pages (lettori_parole.hpp), and returns the
+// the thread that reads the pages (lettore_pagine.hpp), and returns the
 // properties that failed, empty when all held.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cerrno>
 
+#include "lettore_pagine.hpp"
 #include "lettori_parole.hpp"
 
 FileScrittura::~FileScrittura() {

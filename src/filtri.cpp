@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <cstddef>
 
 #include "classi_byte.hpp"
-#include "lettori_parole.hpp"
 #include "spazio_riusato.hpp"
 #include "taglia.hpp"
 
@@ -71,37 +69,6 @@ std::int64_t filtra_parole_vuote(Lista& argv, std::int64_t num, const InsiemePar
   const std::size_t rimasti = togli_parole_vuote(argv, chiavi, 0, n, stop);
   annulla(argv, rimasti, n);
   return static_cast<std::int64_t>(rimasti);
-}
-
-InsiemeParole insieme_parole_vuote(std::string_view testo) {
-  InsiemeParole parole;
-  per_ogni_parola(senza_bom(testo), [&](std::string_view parola) {
-    parole.inserisci(parola);
-    return true;
-  });
-  // Looked up for every token and never filled again: kept sparser still,
-  // so that a word that is not there nearly always finds its first cell free.
-  parole.riserva(3 * parole.size());
-  return parole;
-}
-
-Dizionario::Dizionario(std::string file_name) : letture_(std::move(file_name)) {}
-
-std::shared_ptr<const ParoleVuote> Dizionario::attuali() {
-  const auto leggi = [](const std::string& file_name) -> std::optional<std::shared_ptr<const ParoleVuote>> {
-    auto testo = leggi_file(file_name);
-    if (!testo) return std::nullopt;
-    // A new reading, never the old one changed: a page still being filtered
-    // on a cutting thread keeps the words it was read with.
-    return std::make_shared<const ParoleVuote>(std::move(*testo));
-  };
-  const std::shared_ptr<const ParoleVuote>* vuote = letture_.attuale(leggi);
-  if (vuote == nullptr) {
-    const int errore = errno;
-    throw Arresto{"Non trovo il file dizionario.txt.\n", Seguito::leggi_carattere, Canale::uscita,
-                  Causa{kDizionario, errore}};
-  }
-  return *vuote;
 }
 
 std::int64_t confronta(Lista& argv, std::int64_t num, InsiemeParole& visti, Chiavi& chiavi) {

@@ -3,7 +3,9 @@
 #include <cerrno>
 
 #include "arresto.hpp"
+#include "dizionario.hpp"
 #include "filtri.hpp"
+#include "lettore_pagine.hpp"
 #include "lettori_parole.hpp"
 #include "file_sito.hpp"
 #include "spazio_riusato.hpp"

@@ -11,14 +11,10 @@
 // mark at the start is no part of the first word, whatever the pages'
 // character set: a list saved "with BOM" still names its first page.
 //
-// Hidden state: ContaParole, conta_o_segnala and testo_pagina_file read
-// through one buffer for the whole process (the page reader,
-// lettori_parole.cpp), which keeps its size from file to file up to 1 MiB and
-// is given back after a larger file (spazio_riusato.hpp). They are for one
-// thread only, the first to call one of them: the page loop's (asserted).
-// Everything else here keeps its state in its own objects, each for one
-// thread at a time. Names are copied where they are kept; nothing here owns
-// a file it did not open.
+// State: none hidden; every reader keeps its state in its own objects, each
+// for one thread at a time (the page loop's own reader, with a buffer for
+// the whole process, is lettore_pagine.hpp). Names are copied where they are
+// kept; nothing here owns a file it did not open.
 #pragma once
 
 #include <cstdint>
@@ -27,13 +23,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "arresto.hpp"
-#include "codifica.hpp"
 #include "file_piattaforma.hpp"
-#include "lettura_cache.hpp"
 #include "spazio_allineato.hpp"
 
 // Reads the words of an open file one at a time, through a buffer of its own,
@@ -87,37 +79,6 @@ bool leggi_intero(const std::string& file_name, SpazioAllineato& spazio,
 // The whole content of a file, or nothing when it cannot be opened or a read
 // fails (a directory, an I/O error), with errno then the system's reason.
 std::optional<std::string> leggi_file(const std::string& file_name);
-
-// The failure of a page that cannot be read: "Non trovo il file <name>\n"
-// with a one-character read, and `errore`, the errno value of the failed
-// call, as its reason.
-Arresto arresto_non_trovo(const std::string& file_name, int errore);
-
-// The page text (testo_pagina.hpp) in `codifica` of the file into `pagina`,
-// whose storage is reused, read through the page reader; the file that
-// `svuotato` describes reads as empty. Throws arresto_non_trovo when the
-// file cannot be opened or read.
-void testo_pagina_file(const std::string& file_name, std::string& pagina, const std::optional<StatoFile>& svuotato,
-                       Codifica codifica = Codifica::windows_1252);
-
-// The number of words in the word file, read through the page reader; when the
-// file cannot be opened or read, writes "Non esiste il file" and a line
-// break on standard output and the system's reason on standard error
-// (causa.hpp), and returns nothing.
-std::optional<std::int64_t> conta_o_segnala(const std::string& file_name);
-
-// The word count of a file counted again and again: the file is read only
-// when it may have changed since the last count (LetturaCache), which gives
-// the same counts and messages as reading it every time; 0 when it cannot be
-// read.
-class ContaParole {
- public:
-  explicit ContaParole(std::string file_name) : conteggi_(std::move(file_name)) {}
-  std::int64_t conta();
-
- private:
-  LetturaCache<std::int64_t> conteggi_;
-};
 
 // Every word of the word file in order; nothing when it cannot be read.
 std::optional<std::vector<std::string>> parole_file(const std::string& file_name);

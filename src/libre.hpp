@@ -5,26 +5,28 @@
 //   classi_byte.hpp    the byte classes and the walk over a text's words
 //   codifica.hpp       Windows-1252 or UTF-8: the byte order mark, UTF-8's delimiters
 //   lettori_parole.hpp the word readers: files whole or word by word, the query word
+//   lettore_pagine.hpp the page loop's reader: pages through one buffer, the page count
 //   testo_pagina.hpp   the page text
 //   file_sito.hpp      the scratch file: writer, identity, read-back
 //   lettura_cache.hpp  a file's last reading, kept while its stamp is unchanged
 //   lista.hpp          the word list and its keys
 //   taglia.hpp         the tokenizer
-//   filtri.hpp         the stop-word and duplicate filters, the dictionary
+//   dizionario.hpp     the stop-word dictionary, read again when it changes
+//   filtri.hpp         the stop-word and duplicate filters, the cutter
 //   archivio.hpp       the node store: nodes and word copies
 //   indice.hpp         the chains, their hash, the filing, the query
 //   maiuscole.hpp      case folding
 //   ricerca_maiuscole.hpp  the query that ignores case
-//   composizione.hpp   the named one-thread routines the tests compare against
 #pragma once
 
 #include "archivio.hpp"
 #include "arresto.hpp"
 #include "classi_byte.hpp"
 #include "codifica.hpp"
-#include "composizione.hpp"
+#include "dizionario.hpp"
 #include "filtri.hpp"
 #include "indice.hpp"
+#include "lettore_pagine.hpp"
 #include "lettori_parole.hpp"
 #include "lettura_cache.hpp"
 #include "lista.hpp"

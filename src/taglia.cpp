@@ -27,13 +27,6 @@ std::uint64_t chiave_token(const char* testo, const char* inizio, std::size_t n)
 
 }  // namespace
 
-Chiavi chiavi_di(const Lista& vet, std::int64_t num) {
-  assert(num >= 0 && static_cast<std::size_t>(num) <= vet.size());
-  Chiavi chiavi(static_cast<std::size_t>(num));
-  for (std::size_t i = 0; i < chiavi.size(); ++i) chiavi[i] = InsiemeParole::chiave(vet[i]);
-  return chiavi;
-}
-
 TaglioABlocchi::TaglioABlocchi(std::string_view html, Codifica codifica) : testo_(html.data()), codifica_(codifica) {
   const char* p = html.data();
   const char* const fine = p + html.size();

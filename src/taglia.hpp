@@ -16,9 +16,6 @@
 #include "codifica.hpp"
 #include "lista.hpp"
 
-// The keys of the first `num` words of `vet` (0 <= num <= its size).
-Chiavi chiavi_di(const Lista& vet, std::int64_t num);
-
 // The cut of one text, a block of its bytes at a time, for a caller that
 // consumes the tokens as they come (the cutter of filtri.hpp drops stop
 // words and repeats block by block). The tokens are taglia_token's, in

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "composizione.hpp"
 #include "libre.hpp"
 
 namespace aiuti {
@@ -70,6 +71,11 @@ struct ListaDiProva {
   Lista lista;
   Chiavi chiavi;
 };
+
+// What a filter must leave in `prova`: `attese` in front, each with its own
+// key, and a null view in every slot from the count `conteggio` up to and
+// including the old count.
+void verifica_filtrata(const ListaDiProva& prova, std::int64_t conteggio, const std::vector<std::string>& attese);
 
 inline const std::string kBianchi = " \t\n\v\f\r";
 // The tokenizer's delimiter set, 19 bytes.

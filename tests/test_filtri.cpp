@@ -1,42 +1,26 @@
-// Unit tests of the filters: the worked examples, the stop words of the
-// dictionary file through its changes, and both filters against the plain
-// quadratic scans they replace, keys moving along with their words.
+// Unit tests of the filters: the worked examples, both filters against the
+// plain quadratic scans they replace, keys moving along with their words,
+// and the cutter that runs them as it cuts.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <iterator>
 #include <memory>
-#include <optional>
+#include <new>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "aiuti_unita.hpp"
+#include "allocazioni_rifiutate.hpp"
 #include "libre.hpp"
 
 using namespace std::string_literals;
-namespace fs = std::filesystem;
 
 namespace {
 
 using namespace aiuti;
-
-// What a filter must leave: `attese` in front, each with its own key, and a
-// null view in every slot from the count up to and including the old count.
-void verifica_filtrata(const ListaDiProva& prova, std::int64_t conteggio, const std::vector<std::string>& attese) {
-  ASSERT_EQ(conteggio, static_cast<std::int64_t>(attese.size()));
-  EXPECT_EQ(come_stringhe(prova.lista, conteggio), attese);
-  for (std::size_t i = 0; i < attese.size(); ++i) {
-    EXPECT_EQ(prova.chiavi[i], InsiemeParole::chiave(prova.lista[i])) << "key of slot " << i;
-  }
-  for (std::size_t i = attese.size(); i < prova.lista.size(); ++i) {
-    EXPECT_EQ(prova.lista[i].data(), nullptr) << "slot " << i;
-  }
-}
 
 InsiemeParole insieme_di(const std::vector<std::string>& parole) {
   InsiemeParole insieme;
@@ -101,89 +85,6 @@ TEST(Confronta, WorkedExamplesAndEdgeCases) {
         }
       }
     }
-  }
-}
-
-using FiltroDizionario = CartellaDiProva;
-
-TEST_F(FiltroDizionario, FiltersWithTheWordsOfTheFile) {
-  struct Caso {
-    std::string dizionario;
-    std::vector<std::string> attese;
-  };
-  const std::vector<std::string> lista = {"il", "gatto", "di", "il", "il", "mare", "la"};
-  const std::vector<Caso> casi = {
-      {"il la di", {"gatto", "mare"}},
-      {"di\r\nla\r\nil\r\nil\r\n", {"gatto", "mare"}},
-      {"\t\til\n\n", {"gatto", "di", "mare", "la"}},
-      {"", lista},
-      {" \n\r\t", lista},
-      {"Il IL i l ilo gatt", lista},
-      // A byte order mark at the start is no part of the first stop word.
-      {"\xEF\xBB\xBFil la di", {"gatto", "mare"}},
-      {"\xEF\xBB\xBF\r\nil", {"gatto", "di", "mare", "la"}},
-  };
-  for (const Caso& caso : casi) {
-    SCOPED_TRACE(caso.dizionario);
-    scrivi("dizionario.txt", caso.dizionario);
-    Dizionario dizionario;
-    ListaDiProva prova(lista);
-    verifica_filtrata(prova, make_dictionary(prova.lista, prova.num(), dizionario, prova.chiavi), caso.attese);
-  }
-}
-
-TEST_F(FiltroDizionario, AMissingDictionaryStopsTheRunAndLeavesTheList) {
-  fs::create_directory("cartella");
-  for (const char* nome : {"dizionario.txt", "cartella"}) {
-    for (const std::vector<std::string>& parole : {std::vector<std::string>{"il", "gatto"}, std::vector<std::string>{}}) {
-      SCOPED_TRACE(nome);
-      Dizionario dizionario(nome);
-      ListaDiProva prova(parole);
-      const auto arresto = arresto_di([&] { make_dictionary(prova.lista, prova.num(), dizionario, prova.chiavi); });
-      ASSERT_TRUE(arresto);
-      EXPECT_EQ(arresto->messaggio, "Non trovo il file dizionario.txt.\n");
-      EXPECT_EQ(arresto->seguito, Seguito::leggi_carattere);
-      ASSERT_TRUE(arresto->causa);
-      EXPECT_EQ(arresto->causa->oggetto, "dizionario.txt");
-      EXPECT_EQ(arresto->causa->errore, nome == std::string("cartella") ? kErroreCartella : ENOENT);
-      verifica_filtrata(prova, prova.num(), parole);
-    }
-  }
-}
-
-// One dictionary object through a run in which the file keeps changing:
-// every change shows at the next filtering.
-TEST_F(FiltroDizionario, EveryChangeOfTheFileIsSeen) {
-  struct Passo {
-    const char* descrizione;
-    std::function<void()> cambia;
-    std::optional<std::vector<std::string>> attese;  // nothing: the run stops
-  };
-  const std::vector<Passo> passi = {
-      {"first reading", [] { scrivi("dizionario.txt", "il"); }, {{"gatto", "la", "di", "mare"}}},
-      {"unchanged", [] {}, {{"gatto", "la", "di", "mare"}}},
-      {"same size, in place", [] { riscrivi_sul_posto("dizionario.txt", "la"); }, {{"il", "gatto", "di", "mare"}}},
-      {"grown", [] { scrivi("dizionario.txt", "la di"); }, {{"il", "gatto", "mare"}}},
-      {"replaced by another file", [] { sostituisci("dizionario.txt", "gatto"); }, {{"il", "la", "di", "mare"}}},
-      {"emptied", [] { scrivi("dizionario.txt", ""); }, {{"il", "gatto", "la", "di", "mare"}}},
-      {"removed", [] { fs::remove("dizionario.txt"); }, std::nullopt},
-      {"written again", [] { scrivi("dizionario.txt", "mare"); }, {{"il", "gatto", "la", "di"}}},
-  };
-  Dizionario dizionario;
-  for (const Passo& passo : passi) {
-    SCOPED_TRACE(passo.descrizione);
-    passo.cambia();
-    ListaDiProva prova({"il", "gatto", "la", "di", "mare"});
-    std::int64_t conteggio = -1;
-    const auto arresto =
-        arresto_di([&] { conteggio = make_dictionary(prova.lista, prova.num(), dizionario, prova.chiavi); });
-    if (!passo.attese) {
-      ASSERT_TRUE(arresto);
-      EXPECT_EQ(arresto->messaggio, "Non trovo il file dizionario.txt.\n");
-      continue;
-    }
-    ASSERT_FALSE(arresto) << arresto->messaggio;
-    verifica_filtrata(prova, conteggio, *passo.attese);
   }
 }
 
@@ -446,6 +347,48 @@ TEST(Tagliatore, ListsGrowWithTheWordsKeptNotWithTheTokens) {
   EXPECT_EQ(come_stringhe(vet, 3), (std::vector<std::string>{"mare", "sole", "sole\xE8"}));
   EXPECT_LE(vet.capacity(), 2 * TaglioABlocchi::kBlocco);
   EXPECT_LE(chiavi.capacity(), 2 * TaglioABlocchi::kBlocco);
+}
+
+// Memory that runs out part way through a page leaves the cutter usable:
+// after each allocation of a page refused in turn, the same cutter cuts the
+// page again as a fresh one does. The page's words come back in every
+// block, so a set of words left over from the failed cut would drop them.
+TEST(Tagliatore, StaysUsableAfterMemoryRunsOut) {
+  std::string testo;
+  for (int i = 0; testo.size() < 3 * TaglioABlocchi::kBlocco; ++i) {
+    testo += "mare il sole, vento " + std::to_string(i % 97) + " ";
+  }
+  const InsiemeParole stop = insieme_di({"il"});
+  Lista attesa;
+  Chiavi chiavi_attese;
+  const std::int64_t attese = Tagliatore().taglia(testo, stop, attesa, chiavi_attese);
+  ASSERT_EQ(attese, 100);
+  Tagliatore tagliatore;
+  std::int64_t rifiutate = 0;
+  for (std::int64_t n = 1;; ++n) {
+    bool esaurita = false;
+    {
+      Lista vet;
+      Chiavi chiavi;
+      const RifiutaAllocazione rifiuta(n);
+      try {
+        tagliatore.taglia(testo, stop, vet, chiavi);
+      } catch (const std::bad_alloc&) {
+        esaurita = true;
+      }
+    }
+    if (!esaurita) break;
+    ++rifiutate;
+    SCOPED_TRACE("after allocation " + std::to_string(n) + " was refused");
+    Lista vet;
+    Chiavi chiavi;
+    ASSERT_EQ(tagliatore.taglia(testo, stop, vet, chiavi), attese);
+    EXPECT_EQ(come_stringhe(vet, attese), come_stringhe(attesa, attese));
+    EXPECT_EQ(chiavi, chiavi_attese);
+  }
+  // Refusals came after the first block's words were in the set of words
+  // seen (from the third on).
+  EXPECT_GE(rifiutate, 3);
 }
 
 }  // namespace

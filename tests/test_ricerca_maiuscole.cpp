@@ -37,7 +37,10 @@ class RicercaSenzaMaiuscole : public testing::Test {
   Indice indice;
   std::string scritto;
   const NomePagina nome = [this](std::int64_t pagina) -> std::string_view {
-    scritto.assign("p").append(std::to_string(pagina));
+    // Built in two steps: GCC 12 warns falsely (-Wrestrict) on a literal
+    // joined to a string in an optimized build.
+    scritto = std::to_string(pagina);
+    scritto.insert(scritto.begin(), 'p');
     return scritto;
   };
 };

@@ -14,6 +14,7 @@
 
 #include "filiera/filiera.hpp"
 #include "byte_allocati.hpp"
+#include "composizione.hpp"
 #include "libre.hpp"
 #include "sorveglianza.hpp"
 

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "codifica.hpp"
+#include "dizionario.hpp"
 #include "filiera/nastro.hpp"
 #include "filtri.hpp"
 #include "indice.hpp"

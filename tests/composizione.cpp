@@ -1,11 +1,21 @@
 #include "composizione.hpp"
 
+#include <cassert>
 #include <string_view>
 
 #include "arresto.hpp"
 #include "classi_byte.hpp"
+#include "insieme_parole.hpp"
+#include "lettore_pagine.hpp"
 #include "lettori_parole.hpp"
 #include "taglia.hpp"
+
+Chiavi chiavi_di(const Lista& vet, std::int64_t num) {
+  assert(num >= 0 && static_cast<std::size_t>(num) <= vet.size());
+  Chiavi chiavi(static_cast<std::size_t>(num));
+  for (std::size_t i = 0; i < chiavi.size(); ++i) chiavi[i] = InsiemeParole::chiave(vet[i]);
+  return chiavi;
+}
 
 std::int64_t n_parole(const std::string& file_name) { return conta_o_segnala(file_name).value_or(0); }
 

@@ -1,11 +1,12 @@
 // The named routines that run one step on one thread: the composition the
-// tests and fuzz targets compare the pipeline against. The program runs the
+// tests and fuzz targets compare the pipeline against, in a library of its
+// own that the program does not link. The program runs the
 // same steps through the page loop (indicizzazione.hpp) and the index's
 // threads (filiera/filiera.hpp); these are those steps by their names, each
 // over the same units, for a caller that wants one of them alone.
 //
 // Threads: n_parole, testostringa and parser read through the page reader
-// (lettori_parole.hpp), and are for the page loop's thread.
+// (lettore_pagine.hpp), and are for the page loop's thread.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,13 @@
 #include <string>
 
 #include "codifica.hpp"
+#include "dizionario.hpp"
 #include "filtri.hpp"
 #include "lista.hpp"
+
+// The keys of the first `num` words of `vet` (0 <= num <= its size), one
+// by one.
+Chiavi chiavi_di(const Lista& vet, std::int64_t num);
 
 // The number of words in the word file. When the file cannot be opened or read,
 // writes "Non esiste il file" and a line break and returns 0.
