@@ -71,7 +71,7 @@ void verifica_filtrata(const ListaDiProva& prova, std::int64_t conteggio, const 
   ASSERT_EQ(conteggio, static_cast<std::int64_t>(attese.size()));
   EXPECT_EQ(come_stringhe(prova.lista, conteggio), attese);
   for (std::size_t i = 0; i < attese.size(); ++i) {
-    EXPECT_EQ(prova.chiavi[i], InsiemeParole::chiave(prova.lista[i])) << "key of slot " << i;
+    EXPECT_EQ(prova.chiavi[i], chiave_parola(prova.lista[i])) << "key of slot " << i;
   }
   for (std::size_t i = attese.size(); i < prova.lista.size(); ++i) {
     EXPECT_EQ(prova.lista[i].data(), nullptr) << "slot " << i;

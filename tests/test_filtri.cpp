@@ -200,7 +200,7 @@ struct CasoCasuale {
 std::string chiavi_sbagliate(const Lista& argv, const Chiavi& chiavi, std::int64_t num) {
   if (chiavi.size() < static_cast<std::size_t>(num)) return "fewer keys than words";
   for (std::size_t i = 0; i < static_cast<std::size_t>(num); ++i) {
-    if (chiavi[i] != InsiemeParole::chiave(argv[i])) return "key of slot " + std::to_string(i);
+    if (chiavi[i] != chiave_parola(argv[i])) return "key of slot " + std::to_string(i);
   }
   return "";
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chiave_parola.hpp"
 #include "insieme_parole.hpp"
 
 using namespace std::string_literals;
@@ -163,22 +164,22 @@ TEST(Chiave, ShortWordsAreTheirBytesAndLongWordsAreMarked) {
       {"\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 0x08FFFFFFFFFFFFFF},
   };
   for (const Caso& caso : corte) {
-    EXPECT_EQ(InsiemeParole::chiave(caso.parola), caso.chiave) << "length " << caso.parola.size();
-    EXPECT_TRUE(InsiemeParole::corta(caso.chiave));
+    EXPECT_EQ(chiave_parola(caso.parola), caso.chiave) << "length " << caso.parola.size();
+    EXPECT_TRUE(parola_corta(caso.chiave));
   }
-  EXPECT_EQ(InsiemeParole::chiave(std::string_view{}), InsiemeParole::chiave(""));
+  EXPECT_EQ(chiave_parola(std::string_view{}), chiave_parola(""));
   for (const std::string& lunga : {"abcdefgh"s, std::string(8, '\0'), std::string(1000, '\xFF'), "abcdefgh\0"s}) {
-    const std::uint64_t chiave = InsiemeParole::chiave(lunga);
+    const std::uint64_t chiave = chiave_parola(lunga);
     EXPECT_EQ(chiave >> 56, 0xFFu) << lunga.size();
-    EXPECT_FALSE(InsiemeParole::corta(chiave));
-    EXPECT_EQ(InsiemeParole::chiave(std::string(lunga)), chiave);  // the bytes alone count
+    EXPECT_FALSE(parola_corta(chiave));
+    EXPECT_EQ(chiave_parola(std::string(lunga)), chiave);  // the bytes alone count
   }
 }
 
 // Keys are given by the caller: two long words under one key are still two
 // words, told apart by their bytes.
 TEST(InsiemeParole, LongWordsWithEqualKeysAreToldApartByTheirBytes) {
-  const std::uint64_t chiave = InsiemeParole::kLunga | 0x1234;
+  const std::uint64_t chiave = kChiaveLunga | 0x1234;
   const std::string uno = "parola lunga uno";
   const std::string due = "parola lunga due";
   InsiemeParole insieme;
@@ -216,7 +217,7 @@ TEST(InsiemeParole, InsertionsInARowAgreeWithStdSet) {
     {
       InsiemeParole::Inserimenti inserisci(insieme, parole.size());
       for (const std::string& parola : parole) {
-        ASSERT_EQ(inserisci(parola, InsiemeParole::chiave(parola)), modello.insert(parola).second)
+        ASSERT_EQ(inserisci(parola, chiave_parola(parola)), modello.insert(parola).second)
             << "page " << pagina;
       }
     }
@@ -230,7 +231,7 @@ TEST(InsiemeParole, InsertionsInARowAgreeWithStdSet) {
 TEST(InsiemeParole, HashDependsOnTheBytesAlone) {
   const std::string uno = "parola lunga oltre otto byte";
   const std::string due = uno;
-  EXPECT_EQ(InsiemeParole::hash(uno), InsiemeParole::hash(due));
+  EXPECT_EQ(hash_parola(uno), hash_parola(due));
 }
 
 }  // namespace
