@@ -39,7 +39,8 @@ bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
   return false;
 }
 
-void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito, Codifica codifica) {
+void testo_pagina_aperto(const std::string& file_name, std::string& pagina, const FileScrittura& sito,
+                         Codifica codifica) {
   testo_pagina_file(file_name, pagina, sito.stato(), codifica);
 }
 

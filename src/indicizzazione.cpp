@@ -19,7 +19,7 @@ void scrivi_sito(const std::string& nome_pagina, std::string& testo, Codifica co
   try {
     // Read once the scratch file is open: a page that is the scratch file
     // itself is found empty.
-    testostringa(nome_pagina, testo, sito, codifica);
+    testo_pagina_aperto(nome_pagina, testo, sito, codifica);
   } catch (const Arresto&) {
     sito.scrivi_e_chiudi("");
     throw;
