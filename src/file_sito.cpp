@@ -44,6 +44,6 @@ void testo_pagina_aperto(const std::string& file_name, std::string& pagina, cons
   testo_pagina_file(file_name, pagina, sito.stato(), codifica);
 }
 
-void leggi_pagina(const std::string& file_name, SpazioAllineato& byte) {
+void leggi_pagina(const std::string& file_name, SpazioFile& byte) {
   if (!leggi_intero(file_name, byte)) throw arresto_non_trovo(file_name, errno);
 }

@@ -23,7 +23,7 @@
 
 #include "codifica.hpp"
 #include "file_piattaforma.hpp"
-#include "spazio_allineato.hpp"
+#include "spazio_file.hpp"
 
 // The scratch file's writer, for one page at a time; a file still open is
 // closed when the writer goes.
@@ -68,4 +68,4 @@ void testo_pagina_aperto(const std::string& file_name, std::string& pagina, cons
 // with no page text made of them, read straight into the caller's storage,
 // which may then be handed to another thread with no copy. Throws as
 // testo_pagina_aperto does.
-void leggi_pagina(const std::string& file_name, SpazioAllineato& byte);
+void leggi_pagina(const std::string& file_name, SpazioFile& byte);

@@ -47,7 +47,7 @@ NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, 
   ContaParole conta_pagine(kElenco);
   Dizionario dizionario;
   std::string testo;
-  SpazioAllineato html;
+  SpazioFile html;
   std::string buff;
   NomiIndicizzati nomi;
   Filiera filiera(indice, opzioni.filiera);

@@ -9,7 +9,7 @@
 #include "causa.hpp"
 #include "classi_byte.hpp"
 #include "lettori_parole.hpp"
-#include "spazio_allineato.hpp"
+#include "spazio_file.hpp"
 #include "spazio_riusato.hpp"
 #include "testo_pagina.hpp"
 #include "uscita.hpp"
@@ -31,7 +31,7 @@ class LettoreFile {
   void libera_se_grande() { ::libera_se_grande(spazio_, kTestoTenuto); }
 
  private:
-  SpazioAllineato spazio_;
+  SpazioFile spazio_;
 };
 
 #ifndef NDEBUG

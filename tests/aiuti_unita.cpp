@@ -1,5 +1,6 @@
 #include "aiuti_unita.hpp"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -85,6 +86,13 @@ Catene catene(const Indice& indice) {
     for (const elemento& nodo : catena) tutte[b].emplace_back(nodo.inf, std::string(parola_di(*catena.archivio, nodo)));
   }
   return tutte;
+}
+
+void assegna(SpazioFile& spazio, std::string_view byte) {
+  spazio.imposta_dimensione(0);
+  if (byte.size() > spazio.capacity()) spazio.cresci(byte.size());
+  if (!byte.empty()) std::memcpy(spazio.data(), byte.data(), byte.size());
+  spazio.imposta_dimensione(byte.size());
 }
 
 }  // namespace aiuti
