@@ -154,7 +154,7 @@ void pagina_in_memoria(Verifica& v, const Pagina& pagina, const InsiemeParole& s
   // The index's cutter, in one pass: the same words with the same keys.
   Lista tagliata;
   Chiavi chiavi_tagliate;
-  conteggio = tagliatore.taglia(testo, stop, tagliata, chiavi_tagliate, codifica);
+  conteggio = tagliatore.estrai(testo, stop, tagliata, chiavi_tagliate, codifica);
   controlla_passo(v, pagina.nome + " Tagliatore", tagliata, chiavi_tagliate, conteggio, filtrate, filtrate.size());
 }
 

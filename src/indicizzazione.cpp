@@ -71,7 +71,7 @@ NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, 
       // it is; changed under us, or a device, it is made page text there.
       const Contenuto contenuto = html.vista() == testo ? Contenuto::testo_pagina : Contenuto::byte_letti;
       // Storage grown by a very large page goes back.
-      libera_se_grande(testo, kTestoTenuto);
+      cedi_se_oltre(testo, kTestoTenuto);
       filiera.consegna(contatore, html, contenuto, dizionario.attuali());
       nomi.push_back(buff);
       if (avanzamento) avanzamento(contatore, pagine);

@@ -62,7 +62,7 @@ TEST(SpazioFile, AssignsSwapsAndMoves) {
   b = std::move(c);
   EXPECT_EQ(b.vista(), lunga);
   // Given back as any reused buffer is, past its bound.
-  libera_se_grande(b, 1024);
+  cedi_se_oltre(b, 1024);
   EXPECT_EQ(b.capacity(), 0u);
   EXPECT_EQ(b.vista(), "");
 }

@@ -77,7 +77,7 @@ void Filiera::taglia(Lotto& lotto, Taglierina& taglierina) const {
     }
     // The tokenizer's cut and both filters, in one pass.
     const std::int64_t token =
-        taglierina.tagliatore.taglia(testo, lotto.vuote->parole, lotto.argv, lotto.chiavi, codifica_);
+        taglierina.tagliatore.estrai(testo, lotto.vuote->parole, lotto.argv, lotto.chiavi, codifica_);
     // A dictionary read again since is given back once no page needs it.
     lotto.vuote.reset();
 
