@@ -215,7 +215,7 @@ void TaglioEFiltri(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& testo : c.testi) {
       if (un_passo) {
-        benchmark::DoNotOptimize(tagliatore.taglia(testo, c.vuote, argv, chiavi));
+        benchmark::DoNotOptimize(tagliatore.estrai(testo, c.vuote, argv, chiavi));
         continue;
       }
       std::int64_t token = taglia_token(testo, argv, chiavi);
@@ -267,7 +267,7 @@ void percorri(benchmark::State& state, const std::vector<std::string>& testi, bo
   for (auto _ : state) {
     for (const std::string& testo : testi) {
       if (byte_letti) testo_pagina(testo, html);
-      tagliatore.taglia(byte_letti ? html : testo, c.vuote, argv, chiavi);
+      tagliatore.estrai(byte_letti ? html : testo, c.vuote, argv, chiavi);
       archivia_pagina(*indice, argv, chiavi, ++pagina);
     }
     rinnova_ogni_tanto(state, indice, pagina);

@@ -96,7 +96,7 @@ void controlla_chiavi(Verifica& v, const std::string& passo, const Lista& argv, 
   const auto n = static_cast<std::size_t>(conteggio);
   v.controlla(chiavi.size() >= n && argv.size() >= n, [&] { return passo + ": fewer keys than words"; });
   for (std::size_t i = 0; i < n && i < chiavi.size() && i < argv.size(); ++i) {
-    v.controlla(chiavi[i] == InsiemeParole::chiave(argv[i]), [&] {
+    v.controlla(chiavi[i] == chiave_parola(argv[i]), [&] {
       return passo + ": key of entry " + std::to_string(i) + " is not the key of " + mostra(argv[i]);
     });
   }
@@ -154,7 +154,7 @@ void pagina_in_memoria(Verifica& v, const Pagina& pagina, const InsiemeParole& s
   // The index's cutter, in one pass: the same words with the same keys.
   Lista tagliata;
   Chiavi chiavi_tagliate;
-  conteggio = tagliatore.taglia(testo, stop, tagliata, chiavi_tagliate, codifica);
+  conteggio = tagliatore.estrai(testo, stop, tagliata, chiavi_tagliate, codifica);
   controlla_passo(v, pagina.nome + " Tagliatore", tagliata, chiavi_tagliate, conteggio, filtrate, filtrate.size());
 }
 

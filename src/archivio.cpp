@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "insieme_parole.hpp"
+#include "chiave_parola.hpp"
 #include "memoria.hpp"
 
 namespace {
@@ -80,7 +80,7 @@ bool stessa_parola(const char* copia, std::string_view parola) {
 std::uint32_t ParoleTenute::trova(std::string_view parola, std::uint64_t chiave) const {
   if (celle_.empty()) return kNessuna;
   const std::size_t maschera = celle_.size() - 1;
-  const bool corta = InsiemeParole::corta(chiave);
+  const bool corta = parola_corta(chiave);
   for (std::size_t i = primo(chiave);; i = (i + 1) & maschera) {
     const Cella& cella = celle_[i];
     if (cella.chiave == 0) return kNessuna;
@@ -142,7 +142,7 @@ const char* Archivio::copia_parola(std::string_view parola) {
 }
 
 const char* Archivio::copia_parola_corta(std::uint64_t chiave, std::size_t n) {
-  assert(n <= InsiemeParole::kCorta);
+  assert(n <= kParolaCorta);
   char* const destinazione = testo_.prendi(n + 1, 1);
   if constexpr (std::endian::native == std::endian::little) {
     // The key holds the bytes in memory order; what lands past the word is
@@ -160,7 +160,7 @@ const char* Archivio::copia_parola_corta(std::uint64_t chiave, std::size_t n) {
 std::uint32_t Archivio::parola_tenuta(std::string_view parola, std::uint64_t chiave) {
   const std::uint32_t numero = tenute_.trova(parola, chiave);
   if (numero != ParoleTenute::kNessuna) return numero;
-  const char* copia = InsiemeParole::corta(chiave) ? copia_parola_corta(chiave, parola.size()) : copia_parola(parola);
+  const char* copia = parola_corta(chiave) ? copia_parola_corta(chiave, parola.size()) : copia_parola(parola);
   return tenute_.aggiungi(chiave, copia);
 }
 

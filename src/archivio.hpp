@@ -62,7 +62,7 @@ class Arena {
 };
 
 // The words a storage holds, each copied once and numbered from 0 in the
-// order they came: open addressing over keys (InsiemeParole::chiave), kept
+// order they came: open addressing over keys (chiave_parola), kept
 // at most half full; a long word's bytes are compared with its copy.
 class ParoleTenute {
  public:

@@ -39,10 +39,11 @@ bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
   return false;
 }
 
-void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito, Codifica codifica) {
+void testo_pagina_aperto(const std::string& file_name, std::string& pagina, const FileScrittura& sito,
+                         Codifica codifica) {
   testo_pagina_file(file_name, pagina, sito.stato(), codifica);
 }
 
-void leggi_pagina(const std::string& file_name, SpazioAllineato& byte) {
+void leggi_pagina(const std::string& file_name, SpazioFile& byte) {
   if (!leggi_intero(file_name, byte)) throw arresto_non_trovo(file_name, errno);
 }

@@ -8,10 +8,10 @@
 //
 // Open, it stands for a file that an emptying open has emptied: its old
 // bytes are never read as its content. Whoever reads a page while it is open
-// passes it along (testostringa), so that a page that is this very file, by
-// whatever name or link, reads as empty; and only a regular file has its
-// length set, so a device such as /dev/null takes the text as it takes any
-// write.
+// passes it along (testo_pagina_aperto), so that a page that is this very
+// file, by whatever name or link, reads as empty; and only a regular file has
+// its length set, so a device such as /dev/null takes the text as it takes
+// any write.
 //
 // Threads: the page loop's (the page reader of lettori_parole.hpp).
 #pragma once
@@ -23,7 +23,7 @@
 
 #include "codifica.hpp"
 #include "file_piattaforma.hpp"
-#include "spazio_allineato.hpp"
+#include "spazio_file.hpp"
 
 // The scratch file's writer, for one page at a time; a file still open is
 // closed when the writer goes.
@@ -61,11 +61,11 @@ class FileScrittura {
 // page text. Only a file of the scratch file's length costs a look at its
 // identity. When the file cannot be opened or read, throws "Non trovo il
 // file <name>\n" with a one-character read and the system's reason.
-void testostringa(const std::string& file_name, std::string& pagina, const FileScrittura& sito,
-                  Codifica codifica = Codifica::windows_1252);
+void testo_pagina_aperto(const std::string& file_name, std::string& pagina, const FileScrittura& sito,
+                         Codifica codifica = Codifica::windows_1252);
 
 // The read-back: the bytes of the file into `byte`, whose storage is reused,
 // with no page text made of them, read straight into the caller's storage,
 // which may then be handed to another thread with no copy. Throws as
-// testostringa does.
-void leggi_pagina(const std::string& file_name, SpazioAllineato& byte);
+// testo_pagina_aperto does.
+void leggi_pagina(const std::string& file_name, SpazioFile& byte);

@@ -81,7 +81,7 @@ std::int64_t confronta(Lista& argv, std::int64_t num, InsiemeParole& visti, Chia
   return static_cast<std::int64_t>(rimasti);
 }
 
-std::int64_t Tagliatore::taglia(std::string_view html, const InsiemeParole& stop, Lista& vet, Chiavi& chiavi,
+std::int64_t Tagliatore::estrai(std::string_view html, const InsiemeParole& stop, Lista& vet, Chiavi& chiavi,
                                 Codifica codifica) {
   // A page that failed part way may have left words here.
   visti_.svuota();

@@ -48,7 +48,7 @@ class Tagliatore {
   // The lists and the set of words seen grow with the words kept plus one
   // block's tokens, never with all the page's tokens. Memory that runs out
   // is a std::bad_alloc, and the object stays usable.
-  std::int64_t taglia(std::string_view html, const InsiemeParole& stop, Lista& vet, Chiavi& chiavi,
+  std::int64_t estrai(std::string_view html, const InsiemeParole& stop, Lista& vet, Chiavi& chiavi,
                       Codifica codifica = Codifica::windows_1252);
 
  private:

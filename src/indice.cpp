@@ -5,7 +5,7 @@
 #include <new>
 
 #include "byte_parola.hpp"
-#include "insieme_parole.hpp"
+#include "chiave_parola.hpp"
 
 namespace {
 
@@ -48,7 +48,7 @@ int sum_of_ascii(std::string_view buff) {
 }
 
 int secchio(std::string_view parola, std::uint64_t chiave) {
-  if (!InsiemeParole::corta(chiave)) return sum_of_ascii(parola);
+  if (!parola_corta(chiave)) return sum_of_ascii(parola);
   // The word's bytes, without the length in the top byte.
   return static_cast<int>(somma_bassi(chiave & ~(std::uint64_t{0xFF} << 56)) % kSecchi);
 }
@@ -80,7 +80,7 @@ std::uint32_t aggiungiContatto(Archivio& archivio, std::uint32_t p, std::int32_t
 }  // namespace
 
 std::uint32_t aggiungiContatto(Archivio& archivio, std::uint32_t p, std::int64_t a, std::string_view arg) {
-  return aggiungiContatto(archivio, p, pagina_del_nodo(a), arg, InsiemeParole::chiave(arg));
+  return aggiungiContatto(archivio, p, pagina_del_nodo(a), arg, chiave_parola(arg));
 }
 
 void archivia_pagina(Indice& indice, const Lista& argv, const Chiavi& chiavi, std::int64_t pagina) {
@@ -124,7 +124,7 @@ void riga_assente(std::string_view q, std::string& uscita) {
 void ricercaContatto(const Catena& p, std::string_view q, const NomePagina& nome, std::string& uscita) {
   std::int64_t i = 0;
   if (p.testa != 0) {
-    const std::uint32_t parola = p.archivio->numero_parola(q, InsiemeParole::chiave(q));
+    const std::uint32_t parola = p.archivio->numero_parola(q, chiave_parola(q));
     if (parola != ParoleTenute::kNessuna) {
       for (const elemento& nodo : p) {
         if (nodo.parola != parola) continue;

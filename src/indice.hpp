@@ -38,7 +38,7 @@ std::string_view parola_di(const Archivio& archivio, const elemento& nodo);
 
 // The bucket of a word: the sum of the low seven bits of its bytes, modulo 53.
 int sum_of_ascii(std::string_view buff);
-// The same, from the word's key (InsiemeParole::chiave) when the word is short.
+// The same, from the word's key (chiave_parola) when the word is short.
 int secchio(std::string_view parola, std::uint64_t chiave);
 
 // The 53 chain heads, as node numbers in their chains' storages; 0 for an

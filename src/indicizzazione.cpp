@@ -19,7 +19,7 @@ void scrivi_sito(const std::string& nome_pagina, std::string& testo, Codifica co
   try {
     // Read once the scratch file is open: a page that is the scratch file
     // itself is found empty.
-    testostringa(nome_pagina, testo, sito, codifica);
+    testo_pagina_aperto(nome_pagina, testo, sito, codifica);
   } catch (const Arresto&) {
     sito.scrivi_e_chiudi("");
     throw;
@@ -47,7 +47,7 @@ NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, 
   ContaParole conta_pagine(kElenco);
   Dizionario dizionario;
   std::string testo;
-  SpazioAllineato html;
+  SpazioFile html;
   std::string buff;
   NomiIndicizzati nomi;
   Filiera filiera(indice, opzioni.filiera);
@@ -71,7 +71,7 @@ NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, 
       // it is; changed under us, or a device, it is made page text there.
       const Contenuto contenuto = html.vista() == testo ? Contenuto::testo_pagina : Contenuto::byte_letti;
       // Storage grown by a very large page goes back.
-      libera_se_grande(testo, kTestoTenuto);
+      cedi_se_oltre(testo, kTestoTenuto);
       filiera.consegna(contatore, html, contenuto, dizionario.attuali());
       nomi.push_back(buff);
       if (avanzamento) avanzamento(contatore, pagine);

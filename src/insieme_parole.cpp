@@ -15,7 +15,7 @@ std::size_t InsiemeParole::trova(std::string_view parola, std::uint64_t chiave, 
   for (;; i = (i + 1) & maschera_) {
     const std::uint64_t cella = chiavi_[i];
     if (cella == 0) return i;
-    if (cella == chiave && (corta(chiave) || parole_[i] == parola)) return i;
+    if (cella == chiave && (parola_corta(chiave) || parole_[i] == parola)) return i;
   }
 }
 
@@ -23,7 +23,7 @@ bool InsiemeParole::inserisci_oltre(std::string_view parola, std::uint64_t chiav
   i = trova(parola, chiave, i);
   if (chiavi_[i] != 0) return false;
   chiavi_[i] = chiave;
-  if (!corta(chiave)) parole_[i] = parola;
+  if (!parola_corta(chiave)) parole_[i] = parola;
   occupate_[usate_++] = i;
   return true;
 }

@@ -1,11 +1,8 @@
 // InsiemeParole: a set of words compared byte for byte, for the filters.
 //
-// Every word has a 64-bit key, never 0. A word of up to 7 bytes is its key:
-// its bytes from the low byte and its length plus one in the top byte. A
-// longer word's key is 56 bits of its hash under a top byte of 0xFF, so it
-// never equals a short word's key; two long words with equal keys are told
-// apart by their bytes. The tokenizer computes each token's key once, and
-// both filters and the filing use it.
+// Every word is looked up by its key (chiave_parola.hpp): a short word's key
+// is the word, and two long words with equal keys are told apart by their
+// bytes.
 //
 // Open addressing with linear probing over one power-of-two table of keys
 // (0: free), kept at most a quarter full, so that nearly every lookup ends
@@ -28,30 +25,15 @@
 #include <string_view>
 #include <vector>
 
-#include "byte_parola.hpp"
+#include "chiave_parola.hpp"
 
 class InsiemeParole {
  public:
-  static constexpr std::size_t kCorta = 7;  // longest word that is its own key
-  static constexpr std::uint64_t kLunga = std::uint64_t{0xFF} << 56;
-
   InsiemeParole();
-
-  // The key of `parola`, for any view (the null view is the empty word).
-  static std::uint64_t chiave(std::string_view parola) {
-    const std::size_t n = parola.size();
-    if (n <= kCorta) return chiave_corta(byte_corti(parola.data(), n), n);
-    return (hash(parola) >> 8) | kLunga;
-  }
-  // The key of a word of `n` <= 7 bytes, given its bytes from the low byte.
-  static std::uint64_t chiave_corta(std::uint64_t byte, std::size_t n) {
-    return byte | (static_cast<std::uint64_t>(n) + 1) << 56;
-  }
-  static bool corta(std::uint64_t chiave) { return chiave < kLunga; }
 
   // Adds `parola`, whose key is `chiave`; true when it was not there yet.
   bool inserisci(std::string_view parola, std::uint64_t chiave) { return Inserimenti(*this, 1)(parola, chiave); }
-  bool inserisci(std::string_view parola) { return inserisci(parola, chiave(parola)); }
+  bool inserisci(std::string_view parola) { return inserisci(parola, chiave_parola(parola)); }
 
   bool contiene(std::string_view parola, std::uint64_t chiave) const {
     const std::size_t i = posto(chiave);
@@ -59,7 +41,7 @@ class InsiemeParole {
     if (decisa(cella, chiave)) return cella == chiave;
     return chiavi_[trova(parola, chiave, i)] != 0;
   }
-  bool contiene(std::string_view parola) const { return contiene(parola, chiave(parola)); }
+  bool contiene(std::string_view parola) const { return contiene(parola, chiave_parola(parola)); }
 
   // Makes room for `altre` more words with the table kept a quarter full.
   void riserva(std::size_t altre) {
@@ -90,7 +72,7 @@ class InsiemeParole {
       assert(usate_ < limite_);
       const auto i = static_cast<std::size_t>((chiave * kMoltiplicatore) >> spostamento_);
       const std::uint64_t cella = chiavi_[i];
-      if (((cella == 0) | (cella == chiave)) & corta(chiave)) {
+      if (((cella == 0) | (cella == chiave)) & parola_corta(chiave)) {
         // Written either way, counted only when new: no branch on the outcome.
         const std::size_t nuova = cella != chiave;
         chiavi_[i] = chiave;
@@ -118,36 +100,7 @@ class InsiemeParole {
   // The table's cells: four for every word it was last made room for.
   std::size_t celle() const { return chiavi_.size(); }
 
-  static std::uint64_t hash(std::string_view parola) {
-    constexpr std::uint64_t kPrimo = 0x9e3779b97f4a7c15ULL;
-    const char* p = parola.data();
-    const std::size_t n = parola.size();
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    if (n >= 8) {
-      // Two loads that may overlap cover up to 16 bytes; a longer word
-      // folds in its middle too.
-      a = carica64(p);
-      b = carica64(p + n - 8);
-      for (std::size_t i = 8; i + 8 < n; i += 8) a = (a ^ carica64(p + i)) * kPrimo + (a >> 29);
-    } else if (n >= 4) {
-      a = carica32(p);
-      b = carica32(p + n - 4);
-    } else if (n > 0) {
-      a = byte(p, 0) | byte(p, n / 2) << 8 | byte(p, n - 1) << 16;
-    }
-    return mescola((a ^ n) * kPrimo ^ mescola(b + n));
-  }
-
  private:
-  static std::uint64_t byte(const char* p, std::size_t i) { return static_cast<unsigned char>(p[i]); }
-  static std::uint64_t mescola(std::uint64_t h) {
-    h ^= h >> 32;
-    h *= 0xd6e8feb86659fd93ULL;
-    h ^= h >> 32;
-    return h;
-  }
-
   // Whether the first cell of the probe settles the question, which it
   // nearly always does: when it is free, or holds the key of a short word.
   // An equal long key (its bytes must be compared) or another key goes on.
@@ -157,7 +110,9 @@ class InsiemeParole {
     return std::min(cella, cella ^ k) == 0;
   }
   // All ones for the key of a short word, 0 for a long one.
-  static std::uint64_t maschera_corta(std::uint64_t chiave) { return 0 - static_cast<std::uint64_t>(corta(chiave)); }
+  static std::uint64_t maschera_corta(std::uint64_t chiave) {
+    return 0 - static_cast<std::uint64_t>(parola_corta(chiave));
+  }
 
   // The first cell to probe for `chiave`: the top bits of a product, which
   // depend on every bit of the key.

@@ -9,7 +9,7 @@
 #include "causa.hpp"
 #include "classi_byte.hpp"
 #include "lettori_parole.hpp"
-#include "spazio_allineato.hpp"
+#include "spazio_file.hpp"
 #include "spazio_riusato.hpp"
 #include "testo_pagina.hpp"
 #include "uscita.hpp"
@@ -28,10 +28,10 @@ class LettoreFile {
 
   // Gives the buffer back if a very large file grew it; the view of the
   // last reading is then no longer valid.
-  void libera_se_grande() { ::libera_se_grande(spazio_, kTestoTenuto); }
+  void cedi_spazio_grande() { cedi_se_oltre(spazio_, kTestoTenuto); }
 
  private:
-  SpazioAllineato spazio_;
+  SpazioFile spazio_;
 };
 
 #ifndef NDEBUG
@@ -66,7 +66,7 @@ void testo_pagina_file(const std::string& file_name, std::string& pagina, const 
   const auto testo = lettore_pagine().leggi(file_name, svuotato);
   if (!testo) throw arresto_non_trovo(file_name, errno);
   testo_pagina(*testo, pagina, codifica);
-  lettore_pagine().libera_se_grande();
+  lettore_pagine().cedi_spazio_grande();
 }
 
 std::optional<std::int64_t> conta_o_segnala(const std::string& file_name) {
@@ -84,7 +84,7 @@ std::optional<std::int64_t> conta_o_segnala(const std::string& file_name) {
     ++conteggio;
     return true;
   });
-  lettore_pagine().libera_se_grande();
+  lettore_pagine().cedi_spazio_grande();
   return conteggio;
 }
 

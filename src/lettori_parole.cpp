@@ -17,7 +17,7 @@ bool stesso_file(std::FILE* file, const StatoFile& altro) {
 
 }  // namespace
 
-bool leggi_intero(const std::string& file_name, SpazioAllineato& spazio,
+bool leggi_intero(const std::string& file_name, SpazioFile& spazio,
                   const std::optional<StatoFile>& svuotato) {
   FileAperto file = apri_in_lettura(file_name);
   if (!file) return false;
@@ -109,7 +109,7 @@ FileAperto apri_in_lettura(const std::string& file_name) {
 std::optional<std::string> leggi_file(const std::string& file_name) {
   int errore = 0;
   {
-    SpazioAllineato spazio;
+    SpazioFile spazio;
     if (leggi_intero(file_name, spazio)) return std::string(spazio.vista());
     errore = errno;
   }

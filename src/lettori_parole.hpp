@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "file_piattaforma.hpp"
-#include "spazio_allineato.hpp"
+#include "spazio_file.hpp"
 
 // Reads the words of an open file one at a time, through a buffer of its own,
 // so words of any length are read whole. Owns neither the file (never null)
@@ -73,7 +73,7 @@ FileAperto apri_in_lettura(const std::string& file_name);
 // false when it cannot be opened or a read fails, with errno then the
 // system's reason. The file that `svuotato`
 // describes (the scratch file, open for writing elsewhere) reads as empty.
-bool leggi_intero(const std::string& file_name, SpazioAllineato& spazio,
+bool leggi_intero(const std::string& file_name, SpazioFile& spazio,
                   const std::optional<StatoFile>& svuotato = std::nullopt);
 
 // The whole content of a file, or nothing when it cannot be opened or a read

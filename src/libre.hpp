@@ -9,6 +9,7 @@
 //   testo_pagina.hpp   the page text
 //   file_sito.hpp      the scratch file: writer, identity, read-back
 //   lettura_cache.hpp  a file's last reading, kept while its stamp is unchanged
+//   chiave_parola.hpp  a word's 64-bit key
 //   lista.hpp          the word list and its keys
 //   taglia.hpp         the tokenizer
 //   dizionario.hpp     the stop-word dictionary, read again when it changes
@@ -21,6 +22,7 @@
 
 #include "archivio.hpp"
 #include "arresto.hpp"
+#include "chiave_parola.hpp"
 #include "classi_byte.hpp"
 #include "codifica.hpp"
 #include "dizionario.hpp"

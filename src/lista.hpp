@@ -13,7 +13,7 @@
 // whose data() is null). Tokens are never empty, so a null view ends the list.
 using Lista = std::vector<std::string_view>;
 
-// Beside a word list, the key (InsiemeParole::chiave) of each of its words,
+// Beside a word list, the key (chiave_parola) of each of its words,
 // slot for slot up to the count: computed once by the tokenizer, moved
 // along with the words by the filters, read by the filing.
 using Chiavi = std::vector<std::uint64_t>;

@@ -165,7 +165,7 @@ void attendi_tasto(bool attesa) {
   if (attesa) console_key_wait(kAvvisoTasto);
 }
 
-void concludi(Seguito seguito, const Corsa& corsa) {
+void segui(Seguito seguito, const Corsa& corsa) {
   svuota_uscita();
   switch (seguito) {
     case Seguito::nessuno:
@@ -348,7 +348,7 @@ int riferisci(std::exception_ptr errore, const Corsa& corsa) {
       svuota_uscita();
       scrivi_causa(stderr, *arresto.causa);
     }
-    concludi(arresto.seguito, corsa);
+    segui(arresto.seguito, corsa);
   } catch (const MemoriaEsaurita& esaurita) {
     svuota_uscita();
     segnala(esaurita);

@@ -12,6 +12,6 @@ inline constexpr std::size_t kVociTenute = std::size_t{1} << 16;
 // Gives back the storage of `contenitore` (a vector or a string, whose
 // content is no longer needed) when it holds room for more than `tenuto`.
 template <typename Contenitore>
-void libera_se_grande(Contenitore& contenitore, std::size_t tenuto) {
+void cedi_se_oltre(Contenitore& contenitore, std::size_t tenuto) {
   if (contenitore.capacity() > tenuto) Contenitore().swap(contenitore);
 }

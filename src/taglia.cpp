@@ -7,7 +7,7 @@
 
 #include "byte_parola.hpp"
 #include "classi_byte.hpp"
-#include "insieme_parole.hpp"
+#include "chiave_parola.hpp"
 
 namespace {
 
@@ -18,11 +18,11 @@ namespace {
 std::uint64_t chiave_token(const char* testo, const char* inizio, std::size_t n) {
   if constexpr (std::endian::native == std::endian::little) {
     const auto fine = static_cast<std::size_t>(inizio - testo) + n;
-    if (n <= InsiemeParole::kCorta && fine >= 8) {
-      return InsiemeParole::chiave_corta(carica64(inizio + n - 8) >> (8 * (8 - n)), n);
+    if (n <= kParolaCorta && fine >= 8) {
+      return chiave_da_byte(carica64(inizio + n - 8) >> (8 * (8 - n)), n);
     }
   }
-  return InsiemeParole::chiave(std::string_view(inizio, n));
+  return chiave_parola(std::string_view(inizio, n));
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ std::size_t TaglioABlocchi::prossimo(Lista& vet, Chiavi& chiavi, std::size_t da)
   std::uint64_t* const chiave_di = chiavi.data() + da;
   if (prima != 0) {
     parole[0] = primo_;
-    chiave_di[0] = InsiemeParole::chiave(primo_);
+    chiave_di[0] = chiave_parola(primo_);
     primo_ = std::string_view{};
   }
   const auto scrivi = [&](std::size_t t, const char* da_byte, const char* a_byte) {

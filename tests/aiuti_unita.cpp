@@ -1,5 +1,6 @@
 #include "aiuti_unita.hpp"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -71,7 +72,7 @@ void verifica_filtrata(const ListaDiProva& prova, std::int64_t conteggio, const 
   ASSERT_EQ(conteggio, static_cast<std::int64_t>(attese.size()));
   EXPECT_EQ(come_stringhe(prova.lista, conteggio), attese);
   for (std::size_t i = 0; i < attese.size(); ++i) {
-    EXPECT_EQ(prova.chiavi[i], InsiemeParole::chiave(prova.lista[i])) << "key of slot " << i;
+    EXPECT_EQ(prova.chiavi[i], chiave_parola(prova.lista[i])) << "key of slot " << i;
   }
   for (std::size_t i = attese.size(); i < prova.lista.size(); ++i) {
     EXPECT_EQ(prova.lista[i].data(), nullptr) << "slot " << i;
@@ -85,6 +86,13 @@ Catene catene(const Indice& indice) {
     for (const elemento& nodo : catena) tutte[b].emplace_back(nodo.inf, std::string(parola_di(*catena.archivio, nodo)));
   }
   return tutte;
+}
+
+void assegna(SpazioFile& spazio, std::string_view byte) {
+  spazio.imposta_dimensione(0);
+  if (byte.size() > spazio.capacity()) spazio.cresci(byte.size());
+  if (!byte.empty()) std::memcpy(spazio.data(), byte.data(), byte.size());
+  spazio.imposta_dimensione(byte.size());
 }
 
 }  // namespace aiuti

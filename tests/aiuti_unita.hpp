@@ -18,6 +18,7 @@
 
 #include "composizione.hpp"
 #include "libre.hpp"
+#include "spazio_file.hpp"
 
 namespace aiuti {
 
@@ -80,6 +81,10 @@ void verifica_filtrata(const ListaDiProva& prova, std::int64_t conteggio, const 
 inline const std::string kBianchi = " \t\n\v\f\r";
 // The tokenizer's delimiter set, 19 bytes.
 inline const std::string kDelimitatori = " .,;:?()!'\xBB\xAB_-^\"=+\x92";
+
+// Makes `spazio` hold a copy of `byte`, growing it as needed: a file's
+// bytes without the file.
+void assegna(SpazioFile& spazio, std::string_view byte);
 
 // Every chain of the index, node by node: page number and word.
 using Catene = std::vector<std::vector<std::pair<std::int64_t, std::string>>>;

@@ -5,7 +5,7 @@
 
 #include "arresto.hpp"
 #include "classi_byte.hpp"
-#include "insieme_parole.hpp"
+#include "chiave_parola.hpp"
 #include "lettore_pagine.hpp"
 #include "lettori_parole.hpp"
 #include "taglia.hpp"
@@ -13,7 +13,7 @@
 Chiavi chiavi_di(const Lista& vet, std::int64_t num) {
   assert(num >= 0 && static_cast<std::size_t>(num) <= vet.size());
   Chiavi chiavi(static_cast<std::size_t>(num));
-  for (std::size_t i = 0; i < chiavi.size(); ++i) chiavi[i] = InsiemeParole::chiave(vet[i]);
+  for (std::size_t i = 0; i < chiavi.size(); ++i) chiavi[i] = chiave_parola(vet[i]);
   return chiavi;
 }
 

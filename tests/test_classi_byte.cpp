@@ -16,7 +16,7 @@
 
 #include "aiuti_unita.hpp"
 #include "libre.hpp"
-#include "spazio_allineato.hpp"
+#include "spazio_file.hpp"
 #include "spazio_riusato.hpp"
 
 using namespace std::string_literals;

@@ -129,7 +129,7 @@ TEST_F(Scrittura, APageThatIsTheOpenScratchFileReadsEmpty) {
     FileScrittura sito;
     ASSERT_TRUE(sito.apri("sito.txt"));
     std::string pagina = "resto di un'altra pagina";
-    testostringa(nome, pagina, sito);
+    testo_pagina_aperto(nome, pagina, sito);
     EXPECT_EQ(pagina, caso.pagina);
     // Read without the open scratch file, the page is what the file holds.
     testostringa(nome, pagina);

@@ -92,15 +92,15 @@ const char* nome_di(Modo modo) {
 
 // Hands over every page, as the page loop does.
 void consegna(Filiera& filiera, const std::vector<Pagina>& pagine, Modo modo = Modo::byte_letti) {
-  SpazioAllineato html;
+  SpazioFile html;
   std::string testo;
   for (std::size_t k = 0; k < pagine.size(); ++k) {
     const bool come_testo = modo == Modo::testo_pagina || (modo == Modo::alterni && k % 2 == 1);
     if (come_testo) {
       testo_pagina(pagine[k].html, testo);
-      html.assegna(testo);
+      aiuti::assegna(html, testo);
     } else {
-      html.assegna(pagine[k].html);
+      aiuti::assegna(html, pagine[k].html);
     }
     filiera.consegna(static_cast<std::int64_t>(k + 1), html,
                           come_testo ? Contenuto::testo_pagina : Contenuto::byte_letti, pagine[k].vuote);
@@ -175,8 +175,8 @@ TEST(Filiera, APageFlaggedAsPageTextIsCutAsItIs) {
     Indice indice;
     sorveglianza::sorvegliato([&] {
       Filiera filiera(indice);
-      SpazioAllineato html;
-      html.assegna("alfa\tbeta gamma ");
+      SpazioFile html;
+      aiuti::assegna(html, "alfa\tbeta gamma ");
       filiera.consegna(1, html, contenuto, vuote);
       filiera.concludi();
     });

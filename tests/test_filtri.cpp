@@ -200,7 +200,7 @@ struct CasoCasuale {
 std::string chiavi_sbagliate(const Lista& argv, const Chiavi& chiavi, std::int64_t num) {
   if (chiavi.size() < static_cast<std::size_t>(num)) return "fewer keys than words";
   for (std::size_t i = 0; i < static_cast<std::size_t>(num); ++i) {
-    if (chiavi[i] != InsiemeParole::chiave(argv[i])) return "key of slot " + std::to_string(i);
+    if (chiavi[i] != chiave_parola(argv[i])) return "key of slot " + std::to_string(i);
   }
   return "";
 }
@@ -325,7 +325,7 @@ TEST(Tagliatore, GivesWhatTheTokenizerAndBothFiltersGive) {
     attesa.resize(quante + 1);
     chiavi_attese.resize(quante);
 
-    ASSERT_EQ(tagliatore.taglia(testo, caso.stop, ottenuta, chiavi, codifica), n);
+    ASSERT_EQ(tagliatore.estrai(testo, caso.stop, ottenuta, chiavi, codifica), n);
     ASSERT_EQ(differenza(ottenuta, attesa), "");
     ASSERT_EQ(chiavi, chiavi_attese);
     parole_tenute += quante;
@@ -343,7 +343,7 @@ TEST(Tagliatore, ListsGrowWithTheWordsKeptNotWithTheTokens) {
   Tagliatore tagliatore;
   Lista vet;
   Chiavi chiavi;
-  ASSERT_EQ(tagliatore.taglia(testo, stop, vet, chiavi), 3);
+  ASSERT_EQ(tagliatore.estrai(testo, stop, vet, chiavi), 3);
   EXPECT_EQ(come_stringhe(vet, 3), (std::vector<std::string>{"mare", "sole", "sole\xE8"}));
   EXPECT_LE(vet.capacity(), 2 * TaglioABlocchi::kBlocco);
   EXPECT_LE(chiavi.capacity(), 2 * TaglioABlocchi::kBlocco);
@@ -361,7 +361,7 @@ TEST(Tagliatore, StaysUsableAfterMemoryRunsOut) {
   const InsiemeParole stop = insieme_di({"il"});
   Lista attesa;
   Chiavi chiavi_attese;
-  const std::int64_t attese = Tagliatore().taglia(testo, stop, attesa, chiavi_attese);
+  const std::int64_t attese = Tagliatore().estrai(testo, stop, attesa, chiavi_attese);
   ASSERT_EQ(attese, 100);
   Tagliatore tagliatore;
   std::int64_t rifiutate = 0;
@@ -372,7 +372,7 @@ TEST(Tagliatore, StaysUsableAfterMemoryRunsOut) {
       Chiavi chiavi;
       const RifiutaAllocazione rifiuta(n);
       try {
-        tagliatore.taglia(testo, stop, vet, chiavi);
+        tagliatore.estrai(testo, stop, vet, chiavi);
       } catch (const std::bad_alloc&) {
         esaurita = true;
       }
@@ -382,7 +382,7 @@ TEST(Tagliatore, StaysUsableAfterMemoryRunsOut) {
     SCOPED_TRACE("after allocation " + std::to_string(n) + " was refused");
     Lista vet;
     Chiavi chiavi;
-    ASSERT_EQ(tagliatore.taglia(testo, stop, vet, chiavi), attese);
+    ASSERT_EQ(tagliatore.estrai(testo, stop, vet, chiavi), attese);
     EXPECT_EQ(come_stringhe(vet, attese), come_stringhe(attesa, attese));
     EXPECT_EQ(chiavi, chiavi_attese);
   }

@@ -70,7 +70,7 @@ TEST(SumOfAscii, EqualsTheByteByByteSumAtEveryLengthAndOffset) {
       const std::string_view parola(buffer.data() + inizio, n);
       EXPECT_EQ(sum_of_ascii(parola), somma_semplice(parola)) << "start " << inizio << ", length " << n;
       // The filing takes a short word's bucket from its key.
-      EXPECT_EQ(secchio(parola, InsiemeParole::chiave(parola)), somma_semplice(parola))
+      EXPECT_EQ(secchio(parola, chiave_parola(parola)), somma_semplice(parola))
           << "start " << inizio << ", length " << n;
     }
   }

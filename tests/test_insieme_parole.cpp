@@ -1,8 +1,7 @@
 // InsiemeParole: a set of byte strings held as views. Checked against
 // std::set on seeded random work, and on the cases that break hash sets:
 // growth, reuse after svuota, words that differ in length or one byte only,
-// the empty and the null view, long words whose keys are equal. And the
-// words' keys themselves.
+// the empty and the null view, long words whose keys are equal.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chiave_parola.hpp"
 #include "insieme_parole.hpp"
 
 using namespace std::string_literals;
@@ -146,39 +146,10 @@ TEST(InsiemeParole, AgreesWithStdSetOnRandomWork) {
 
 // A short word's key is the word: its bytes from the low byte, its length
 // plus one on top. A long word's key has 0xFF on top, so no short word has it.
-TEST(Chiave, ShortWordsAreTheirBytesAndLongWordsAreMarked) {
-  struct Caso {
-    std::string parola;
-    std::uint64_t chiave;
-  };
-  const std::vector<Caso> corte = {
-      {"", 0x0100000000000000},
-      {"a", 0x0200000000000061},
-      {"\0"s, 0x0200000000000000},
-      {"ab", 0x0300000000006261},
-      {"a\0"s, 0x0300000000000061},
-      {"casa", 0x0500000061736163},
-      {"\x80\xFF\xE8", 0x0400000000E8FF80},
-      {"abcdefg", 0x0867666564636261},
-      {"\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 0x08FFFFFFFFFFFFFF},
-  };
-  for (const Caso& caso : corte) {
-    EXPECT_EQ(InsiemeParole::chiave(caso.parola), caso.chiave) << "length " << caso.parola.size();
-    EXPECT_TRUE(InsiemeParole::corta(caso.chiave));
-  }
-  EXPECT_EQ(InsiemeParole::chiave(std::string_view{}), InsiemeParole::chiave(""));
-  for (const std::string& lunga : {"abcdefgh"s, std::string(8, '\0'), std::string(1000, '\xFF'), "abcdefgh\0"s}) {
-    const std::uint64_t chiave = InsiemeParole::chiave(lunga);
-    EXPECT_EQ(chiave >> 56, 0xFFu) << lunga.size();
-    EXPECT_FALSE(InsiemeParole::corta(chiave));
-    EXPECT_EQ(InsiemeParole::chiave(std::string(lunga)), chiave);  // the bytes alone count
-  }
-}
-
 // Keys are given by the caller: two long words under one key are still two
 // words, told apart by their bytes.
 TEST(InsiemeParole, LongWordsWithEqualKeysAreToldApartByTheirBytes) {
-  const std::uint64_t chiave = InsiemeParole::kLunga | 0x1234;
+  const std::uint64_t chiave = kChiaveLunga | 0x1234;
   const std::string uno = "parola lunga uno";
   const std::string due = "parola lunga due";
   InsiemeParole insieme;
@@ -216,7 +187,7 @@ TEST(InsiemeParole, InsertionsInARowAgreeWithStdSet) {
     {
       InsiemeParole::Inserimenti inserisci(insieme, parole.size());
       for (const std::string& parola : parole) {
-        ASSERT_EQ(inserisci(parola, InsiemeParole::chiave(parola)), modello.insert(parola).second)
+        ASSERT_EQ(inserisci(parola, chiave_parola(parola)), modello.insert(parola).second)
             << "page " << pagina;
       }
     }
@@ -225,12 +196,6 @@ TEST(InsiemeParole, InsertionsInARowAgreeWithStdSet) {
     EXPECT_FALSE(insieme.contiene("b"));
     EXPECT_FALSE(insieme.contiene("bbbbbbbbbbbb"));
   }
-}
-
-TEST(InsiemeParole, HashDependsOnTheBytesAlone) {
-  const std::string uno = "parola lunga oltre otto byte";
-  const std::string due = uno;
-  EXPECT_EQ(InsiemeParole::hash(uno), InsiemeParole::hash(due));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "aiuti_unita.hpp"
 #include "causa.hpp"
 #include "libre.hpp"
-#include "spazio_allineato.hpp"
+#include "spazio_file.hpp"
 #include "spazio_riusato.hpp"
 
 using namespace std::string_literals;
@@ -178,8 +178,8 @@ TEST_F(FileDiParole, WholeFileReadsAreByteExactAtEverySize) {
     for (char& c : byte) c = static_cast<char>(caso());
     scrivi("pagina.txt", byte);
     EXPECT_EQ(leggi_file("pagina.txt"), byte);
-    SpazioAllineato letti;
-    letti.assegna("avanzi di prima");
+    SpazioFile letti;
+    aiuti::assegna(letti, "avanzi di prima");
     leggi_pagina("pagina.txt", letti);
     EXPECT_EQ(letti.vista(), byte);
     std::string testo;

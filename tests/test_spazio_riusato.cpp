@@ -13,6 +13,7 @@
 #include <string>
 
 #include "filiera/filiera.hpp"
+#include "aiuti_unita.hpp"
 #include "byte_allocati.hpp"
 #include "composizione.hpp"
 #include "libre.hpp"
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lettori, DopoUnaPaginaGrande,
     testing::Values(CasoSpazio{"leggi_pagina",
                                [](const std::string& file) {
-                                 SpazioAllineato byte;
+                                 SpazioFile byte;
                                  leggi_pagina(file, byte);
                                }},
                     CasoSpazio{"testostringa",
@@ -118,10 +119,10 @@ TEST_F(SpazioRestituito, FilieraDopoUnaPaginaGrande) {
   const auto vuote = std::make_shared<const ParoleVuote>(std::string("il\n"));
   // What it holds after a page once the storage it gives back is dropped.
   const auto tenuti_dopo = [&](std::int64_t pagina, const std::string& file) {
-    SpazioAllineato html;
-    html.assegna(leggi_file(file).value_or(""));
+    SpazioFile html;
+    aiuti::assegna(html, leggi_file(file).value_or(""));
     filiera.consegna(pagina, html, Contenuto::byte_letti, vuote);
-    SpazioAllineato().swap(html);
+    SpazioFile().swap(html);
     return byte_allocati();
   };
   const std::string piccola = pagina("piccola.txt", 4096);
@@ -163,12 +164,12 @@ TEST_F(SpazioRestituito, LAnelloTieneAlPiuIlSuoLimite) {
     sorveglianza::sorvegliato([&] {
       const std::int64_t prima = byte_allocati();
       Filiera filiera(indice, opzioni);
-      SpazioAllineato html;
+      SpazioFile html;
       for (std::int64_t k = 1; k <= 24; ++k) {
-        html.assegna(grande);
+        aiuti::assegna(html, grande);
         filiera.consegna(k, html, Contenuto::testo_pagina, vuote);
       }
-      SpazioAllineato().swap(html);
+      SpazioFile().swap(html);
       filiera.concludi();
       tenuti = byte_allocati() - prima;
     });

@@ -37,7 +37,7 @@ std::vector<std::string> tokens_di(std::string_view html, Codifica codifica = Co
     const std::string_view token = vet[i];
     EXPECT_FALSE(token.empty());
     EXPECT_TRUE(token.data() >= testo.data() && token.data() + token.size() <= testo.data() + testo.size());
-    EXPECT_EQ(chiavi[i], InsiemeParole::chiave(token)) << "token " << i << " of " << conteggio;
+    EXPECT_EQ(chiavi[i], chiave_parola(token)) << "token " << i << " of " << conteggio;
   }
   return come_stringhe(vet, conteggio);
 }

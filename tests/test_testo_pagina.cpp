@@ -14,7 +14,7 @@
 #include "aiuti_unita.hpp"
 #include "libre.hpp"
 #include "modello.hpp"
-#include "spazio_allineato.hpp"
+#include "spazio_file.hpp"
 
 using namespace std::string_literals;
 
@@ -120,7 +120,7 @@ TEST_F(TestoPagina, APageThatCannotBeReadStopsTheRun) {
   scrivi("presente.txt", "parole");
   for (const std::string& nome : {"assente.txt"s, "cartella"s, "presente.txt\0altro"s}) {
     std::string pagina;
-    SpazioAllineato byte;
+    SpazioFile byte;
     for (const auto& leggi : {std::function<void()>([&] { testostringa(nome, pagina); }),
                               std::function<void()>([&] { leggi_pagina(nome, byte); })}) {
       const auto arresto = arresto_di(leggi);

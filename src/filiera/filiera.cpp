@@ -77,7 +77,7 @@ void Filiera::taglia(Lotto& lotto, Taglierina& taglierina) const {
     }
     // The tokenizer's cut and both filters, in one pass.
     const std::int64_t token =
-        taglierina.tagliatore.taglia(testo, lotto.vuote->parole, lotto.argv, lotto.chiavi, codifica_);
+        taglierina.tagliatore.estrai(testo, lotto.vuote->parole, lotto.argv, lotto.chiavi, codifica_);
     // A dictionary read again since is given back once no page needs it.
     lotto.vuote.reset();
 
@@ -112,7 +112,7 @@ void Filiera::archivia(Lotto& lotto, Archivista& archivista, std::size_t chi) co
   if (lotto.da_archiviare.fetch_sub(1, std::memory_order_acq_rel) == 1) libera_se_grande(lotto);
 }
 
-void Filiera::consegna(std::int64_t pagina, SpazioAllineato& html, Contenuto contenuto,
+void Filiera::consegna(std::int64_t pagina, SpazioFile& html, Contenuto contenuto,
                        std::shared_ptr<const ParoleVuote> vuote) {
   const std::size_t byte = html.size();
   const std::size_t posto = nastro_.attendi_posto(byte);
@@ -133,7 +133,7 @@ std::size_t Filiera::Lotto::tenuti() const {
 
 void Filiera::libera_se_grande(Lotto& lotto) const {
   if (lotto.tenuti() <= tenuto_posto_) return;
-  SpazioAllineato().swap(lotto.html);
+  SpazioFile().swap(lotto.html);
   std::string().swap(lotto.testo);
   Lista().swap(lotto.argv);
   Chiavi().swap(lotto.chiavi);

@@ -46,7 +46,7 @@
 #include "filiera/nastro.hpp"
 #include "filtri.hpp"
 #include "indice.hpp"
-#include "spazio_allineato.hpp"
+#include "spazio_file.hpp"
 
 // What the bytes handed over are: bytes as read, made page text on a
 // cutter; or page text already, the scratch file read back just as it was
@@ -82,7 +82,7 @@ class Filiera {
   // words. Takes the bytes and gives back storage to reuse for the next
   // page's reading (a free place's, within its share of the byte bound). Waits while too much is in the ring; rethrows a failure
   // of the threads once it is certain to be the earliest.
-  void consegna(std::int64_t pagina, SpazioAllineato& html, Contenuto contenuto,
+  void consegna(std::int64_t pagina, SpazioFile& html, Contenuto contenuto,
                 std::shared_ptr<const ParoleVuote> vuote);
 
   // Rethrows a failure of the threads, once certain, when one is known.
@@ -101,7 +101,7 @@ class Filiera {
   // A page in the ring. Its words are views into its own bytes.
   struct Lotto {
     std::int64_t pagina = 0;
-    SpazioAllineato html;
+    SpazioFile html;
     Contenuto contenuto = Contenuto::byte_letti;
     std::shared_ptr<const ParoleVuote> vuote;  // until the stop words are gone
     std::string testo;  // the page text, when the bytes were not

@@ -1,4 +1,4 @@
-// SpazioAllineato: the bytes of a whole file, in storage that the reads
+// SpazioFile: the bytes of a whole file, in storage that the reads
 // write straight into and that is handed from thread to thread with no
 // copy. Grown by doubling and never zero-filled: every byte is written by a
 // read before it is looked at. Memory that runs out is a std::bad_alloc.
@@ -12,24 +12,24 @@
 #include <string_view>
 #include <utility>
 
-class SpazioAllineato {
+class SpazioFile {
  public:
-  SpazioAllineato() = default;
-  SpazioAllineato(const SpazioAllineato&) = delete;
-  SpazioAllineato& operator=(const SpazioAllineato&) = delete;
-  SpazioAllineato(SpazioAllineato&& altro) noexcept { swap(altro); }
-  SpazioAllineato& operator=(SpazioAllineato&& altro) noexcept {
-    SpazioAllineato(std::move(altro)).swap(*this);
+  SpazioFile() = default;
+  SpazioFile(const SpazioFile&) = delete;
+  SpazioFile& operator=(const SpazioFile&) = delete;
+  SpazioFile(SpazioFile&& altro) noexcept { swap(altro); }
+  SpazioFile& operator=(SpazioFile&& altro) noexcept {
+    SpazioFile(std::move(altro)).swap(*this);
     return *this;
   }
-  ~SpazioAllineato() { libera(dati_); }
+  ~SpazioFile() { libera(dati_); }
 
-  void swap(SpazioAllineato& altro) noexcept {
+  void swap(SpazioFile& altro) noexcept {
     std::swap(dati_, altro.dati_);
     std::swap(dimensione_, altro.dimensione_);
     std::swap(capacita_, altro.capacita_);
   }
-  friend void swap(SpazioAllineato& a, SpazioAllineato& b) noexcept { a.swap(b); }
+  friend void swap(SpazioFile& a, SpazioFile& b) noexcept { a.swap(b); }
 
   char* data() { return dati_; }
   const char* data() const { return dati_; }
@@ -49,14 +49,6 @@ class SpazioAllineato {
     libera(dati_);
     dati_ = dati;
     capacita_ = nuova;
-  }
-
-  // Holds a copy of `byte`, growing as needed.
-  void assegna(std::string_view byte) {
-    dimensione_ = 0;
-    if (byte.size() > capacita_) cresci(byte.size());
-    if (!byte.empty()) std::memcpy(dati_, byte.data(), byte.size());
-    dimensione_ = byte.size();
   }
 
  private:

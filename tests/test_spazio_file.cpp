@@ -14,16 +14,17 @@
 #include <utility>
 #include <vector>
 
+#include "aiuti_unita.hpp"
 #include "libre.hpp"
-#include "spazio_allineato.hpp"
+#include "spazio_file.hpp"
 #include "spazio_riusato.hpp"
 
 using namespace std::string_literals;
 
 namespace {
 
-TEST(SpazioAllineato, KeepsItsBytesAsItGrows) {
-  SpazioAllineato spazio;
+TEST(SpazioFile, KeepsItsBytesAsItGrows) {
+  SpazioFile spazio;
   EXPECT_EQ(spazio.capacity(), 0u);
   spazio.cresci(100);
   ASSERT_GE(spazio.capacity(), 100u);
@@ -42,26 +43,26 @@ TEST(SpazioAllineato, KeepsItsBytesAsItGrows) {
   EXPECT_EQ(spazio.size(), spazio.capacity());
 }
 
-TEST(SpazioAllineato, AssignsSwapsAndMoves) {
-  SpazioAllineato a;
-  a.assegna("pagina uno");
+TEST(SpazioFile, AssignsSwapsAndMoves) {
+  SpazioFile a;
+  aiuti::assegna(a, "pagina uno");
   EXPECT_EQ(a.vista(), "pagina uno");
-  a.assegna("");
+  aiuti::assegna(a, "");
   EXPECT_EQ(a.vista(), "");
   const std::string lunga(70000, 'x');
-  SpazioAllineato b;
-  b.assegna(lunga);
-  a.assegna("corta");
+  SpazioFile b;
+  aiuti::assegna(b, lunga);
+  aiuti::assegna(a, "corta");
   swap(a, b);
   EXPECT_EQ(a.vista(), lunga);
   EXPECT_EQ(b.vista(), "corta");
-  SpazioAllineato c(std::move(a));
+  SpazioFile c(std::move(a));
   EXPECT_EQ(c.vista(), lunga);
   EXPECT_EQ(a.capacity(), 0u);
   b = std::move(c);
   EXPECT_EQ(b.vista(), lunga);
   // Given back as any reused buffer is, past its bound.
-  libera_se_grande(b, 1024);
+  cedi_se_oltre(b, 1024);
   EXPECT_EQ(b.capacity(), 0u);
   EXPECT_EQ(b.vista(), "");
 }
