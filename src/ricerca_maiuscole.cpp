@@ -59,7 +59,8 @@ void ricerca_senza_maiuscole(const Indice& indice, std::string_view q, Codifica 
     for (std::size_t b = 0; b < kSecchi; ++b) {
       if (!da_leggere[b]) continue;
       const Catena catena = indice.catena(b);
-      const auto a = static_cast<std::size_t>(std::find(archivi.begin(), archivi.end(), catena.archivio) - archivi.begin());
+      const auto tenuto = std::find(archivi.begin(), archivi.end(), catena.archivio);
+      const auto a = static_cast<std::size_t>(tenuto - archivi.begin());
       for (const elemento& nodo : catena) {
         if (simili[a][nodo.parola]) trovate.push_back({nodo.inf, parola_numero(*catena.archivio, nodo.parola)});
       }
