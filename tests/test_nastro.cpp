@@ -370,12 +370,12 @@ TEST(Nastro, EveryStepWakesTheSleepersItLetsGoOn) {
   }
 }
 
-// Pages handed over two at a time to three sleeping cutters: both pages are
-// cut at once, whoever wakes whom. Each cut here waits
-// until both pages of its pair are being cut at once, and the test hands
-// over the next pair only once both are cut, so a cutter that took a page
-// and woke no other waits, with the others asleep, until the watchdog fires.
-TEST(Nastro, ACutterThatTakesAPageWakesAnotherForTheNext) {
+// Pages handed over two at a time to three cutters: each page wakes a
+// cutter of its own. Each cut here waits until both pages of its pair are
+// being cut at once, and the test hands over the next pair only once both
+// are cut, so a pair that woke one cutter waits, with the others asleep,
+// until the watchdog fires.
+TEST(Nastro, EachPageHandedOverWakesACutterOfItsOwn) {
   sorvegliato([] {
     constexpr std::size_t kCoppie = 10;
     std::vector<Voce> posti(8);

@@ -245,8 +245,6 @@ void Nastro::taglia(std::size_t tagliatore) {
     }
     girato = false;
     const std::uint64_t pagina = prese_++;
-    // More pages wait: another cutter takes the next.
-    if (prese_ < consegnate_ && tagliatori_in_attesa_ > 0) per_tagliatori_.sveglia_uno();
     const auto posto = static_cast<std::size_t>(pagina % limiti_.posti);
     std::exception_ptr errore;
     // A page after a known failure is not cut: it will never be filed.
