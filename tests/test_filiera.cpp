@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "aiuti_unita.hpp"
@@ -252,9 +255,18 @@ TEST(Filiera, StoppingBeforeTheEndKeepsTheIndexOfTheFirstPages) {
                  nome_di(squadra));
     auto pagine = tutte;
     Indice indice;
+    // Page 20 reached a filer before the stop: it and every page before it
+    // must be in the index.
+    constexpr std::int64_t kPresa = 20;
+    std::atomic<bool> presa{false};
     sorveglianza::sorvegliato([&] {
-      Filiera filiera(indice, opzioni(limiti, squadra));
+      OpzioniFiliera scelte = opzioni(limiti, squadra);
+      scelte.guasto = [&](Lavorazione lavorazione, std::int64_t pagina) {
+        if (lavorazione == Lavorazione::archiviazione && pagina == kPresa) presa = true;
+      };
+      Filiera filiera(indice, scelte);
       consegna(filiera, pagine);
+      while (!presa) std::this_thread::sleep_for(std::chrono::microseconds(100));
       // Leaving the scope without concludi, as the page loop does when a
       // failure ends the run: the threads stop and the rest is dropped.
     });
@@ -263,6 +275,7 @@ TEST(Filiera, StoppingBeforeTheEndKeepsTheIndexOfTheFirstPages) {
     for (const auto& catena : catene(indice)) {
       for (const auto& nodo : catena) ultima = std::max(ultima, nodo.first);
     }
+    EXPECT_GE(ultima, kPresa);
     pagine.resize(static_cast<std::size_t>(ultima));
     EXPECT_EQ(catene(indice), in_sequenza(pagine));
     }

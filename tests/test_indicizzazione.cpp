@@ -22,6 +22,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -211,7 +212,125 @@ TEST_F(Indicizzazione, APageThatIsTheScratchFileFilesNothing) {
   EXPECT_EQ(costruzione.catene, con_le_routine({"a.txt", "vuota.txt", "b.txt", "vuota.txt"}));
 }
 
+// What a failed build reported: the file of the loop's own failure, or the
+// page of memory that ran out; empty when the build ended well.
+std::string fallimento_di(const OpzioniIndicizzazione& opzioni) {
+  std::string fallimento;
+  sorveglianza::sorvegliato_qui([&] {
+    Indice indice;
+    try {
+      costruisci_indice(indice, opzioni);
+    } catch (const Arresto& arresto) {
+      fallimento = "the loop's, at " + (arresto.causa ? arresto.causa->oggetto : "?");
+    } catch (const MemoriaEsaurita& memoria) {
+      fallimento = "the threads', at page " + std::to_string(memoria.pagina());
+    }
+  });
+  return fallimento;
+}
+
+// Fails step `lavorazione` of page `k` as memory that runs out there.
+Guasto guasto_a(Lavorazione lavorazione, std::int64_t k) {
+  return [lavorazione, k](Lavorazione qui, std::int64_t pagina) {
+    if (qui == lavorazione && pagina == k) throw std::bad_alloc();
+  };
+}
+
+// A failure of the index's threads at page k against one of the loop's own
+// at page j, a page missing or a directory: the earliest page's is
+// reported. At j = k the page never reaches the threads.
+TEST_F(Indicizzazione, TheEarliestPagesFailureIsReported) {
+  enum class Propria { mancante, cartella };
+  constexpr std::int64_t k = 3;
+  for (const Lavorazione lavorazione : {Lavorazione::taglio, Lavorazione::archiviazione}) {
+    for (const Propria propria : {Propria::mancante, Propria::cartella}) {
+      for (const std::int64_t j : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(std::string(lavorazione == Lavorazione::taglio ? "cutting" : "filing") + " fails at page 3, " +
+                     (propria == Propria::mancante ? "missing" : "a directory") + " at page " + std::to_string(j));
+        std::filesystem::remove_all("rotta");
+        scrivi(kDizionario, "il\n");
+        std::string elenco;
+        for (std::int64_t p = 1; p <= 5; ++p) {
+          const std::string nome = p == j ? "rotta" : "p" + std::to_string(p);
+          if (p != j) scrivi(nome, "il sole " + nome);
+          elenco += nome + " ";
+        }
+        scrivi(kElenco, elenco);
+        if (propria == Propria::cartella) std::filesystem::create_directory("rotta");
+        for (const Squadra squadra : {Squadra{1, 1}, Squadra{2, 3}}) {
+          OpzioniIndicizzazione opzioni{{{4, 4096}, squadra, Esecuzione::thread_propri, {}}};
+          opzioni.filiera.guasto = guasto_a(lavorazione, k);
+          EXPECT_EQ(fallimento_di(opzioni), j <= k ? "the loop's, at rotta" : "the threads', at page 3");
+        }
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
 #ifndef _WIN32
+// The two orders the loop cannot race through: page 1 fails on the threads
+// only once the loop is past its look for a failure before page 2, a FIFO
+// in whose reading it is held; then the loop fails at page 2 on its own
+// (the dictionary is gone). Page 1's failure must come out, from the wait
+// for the pages handed over; and with `fine` set it is handed there while
+// the loop is still held in its reading.
+class TenutaNellaFifo {
+ public:
+  TenutaNellaFifo() { EXPECT_EQ(mkfifo("attesa", 0600), 0); }
+  ~TenutaNellaFifo() { lascia(); }
+  // Once the loop has the FIFO open: a writer then opens without waiting.
+  void attendi_il_lettore() {
+    while ((scrittore_ = open("attesa", O_WRONLY | O_NONBLOCK)) < 0) usleep(100);
+  }
+  // An end of file for the loop's reading.
+  void lascia() {
+    if (scrittore_ >= 0) close(scrittore_);
+    scrittore_ = -1;
+  }
+  bool tenuta() const { return scrittore_ >= 0; }
+
+ private:
+  int scrittore_ = -1;
+};
+
+TEST_F(Indicizzazione, AFailureOfThePagesHandedOverWinsOverTheLoopsLater) {
+  for (const Lavorazione lavorazione : {Lavorazione::taglio, Lavorazione::archiviazione}) {
+    for (const bool con_fine : {false, true}) {
+      SCOPED_TRACE(std::string(lavorazione == Lavorazione::taglio ? "cutting" : "filing") +
+                   (con_fine ? ", told to fine" : ""));
+      std::filesystem::remove("attesa");
+      scrivi(kDizionario, "il\n");
+      scrivi("p1", "il sole");
+      scrivi(kElenco, "p1 attesa p1");
+      TenutaNellaFifo fifo;
+      std::vector<std::string> detti;  // what fine was told, and whether the loop was held then
+      OpzioniIndicizzazione opzioni{{{4, 4096}, {1, 1}, Esecuzione::thread_propri, {}}};
+      opzioni.filiera.guasto = [&](Lavorazione qui, std::int64_t pagina) {
+        if (qui != lavorazione || pagina != 1) return;
+        fifo.attendi_il_lettore();
+        std::filesystem::remove(kDizionario);
+        if (!con_fine) fifo.lascia();
+        throw std::bad_alloc();
+      };
+      if (con_fine) {
+        opzioni.filiera.fine = [&](std::exception_ptr errore) {
+          try {
+            std::rethrow_exception(errore);
+          } catch (const MemoriaEsaurita& memoria) {
+            detti.push_back("page " + std::to_string(memoria.pagina()) + (fifo.tenuta() ? ", held" : ""));
+          } catch (...) {
+            detti.push_back("another failure");
+          }
+          fifo.lascia();
+        };
+      }
+      EXPECT_EQ(fallimento_di(opzioni), "the threads', at page 1");
+      EXPECT_EQ(detti, con_fine ? std::vector<std::string>{"page 1, held"} : std::vector<std::string>{});
+    }
+  }
+}
+
 // A scratch file that does not read back what was written (here a device,
 // which takes the text and reads as empty) is indexed as it reads back,
 // as the named routines do; the pages before and after it are indexed

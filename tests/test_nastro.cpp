@@ -295,13 +295,12 @@ TEST(Nastro, APlaceIsHandedOutAgainOnceEveryFilerIsPastIt) {
 }
 
 // With an idle thread's sleep far past the watchdog, the ring moves on its
-// wake-ups alone: with fewer than eight places every page handed over wakes
-// a cutter, every page cut wakes the filers, and every place freed the
-// producer, so that a wake-up missed leaves the producer waiting for a
-// place until the watchdog fires.
-TEST(Nastro, MovesOnItsWakeUpsAloneWithFewPlaces) {
+// wake-ups alone: every page handed over wakes a cutter, every page cut
+// wakes the filers, and places freed the producer, so that a wake-up missed
+// leaves the producer waiting for a place until the watchdog fires.
+TEST(Nastro, MovesOnItsWakeUpsAlone) {
   constexpr std::size_t kPagine = 60;
-  for (std::size_t n = 1; n < 8; ++n) {
+  for (const std::size_t n : {1U, 2U, 3U, 4U, 5U, 7U, 8U, 9U, 16U, 64U}) {
     for (const Squadra squadra : {Squadra{1, 1}, Squadra{3, 2}}) {
       SCOPED_TRACE(std::to_string(n) + " places, " + std::to_string(squadra.tagliatori) + " cutters");
       sorvegliato([&] {
@@ -325,12 +324,58 @@ TEST(Nastro, MovesOnItsWakeUpsAloneWithFewPlaces) {
   }
 }
 
-// Pages announced two at a time (eight places): the cutter woken for them
-// takes the first and wakes another for the second. Each cut here waits
-// until both pages of its pair are being cut at once, and the test hands
-// over the next pair only once both are cut, so a cutter that took a page
-// and woke no other waits, with the others asleep, until the watchdog fires.
-TEST(Nastro, ACutterThatTakesAPageWakesAnotherForTheNext) {
+// One page at a time, each handed over only once every cutter and filer is
+// asleep past its watch, and with their sleep far past the watchdog: each
+// page is cut and filed on the wake-ups of its hand-over and of its cut
+// alone, and the end or a stop wakes every sleeper, whatever the ring's
+// size. A wake-up missed holds the test until the watchdog fires.
+TEST(Nastro, EveryStepWakesTheSleepersItLetsGoOn) {
+  for (const std::size_t n : {1U, 2U, 8U, 9U, 16U}) {
+    for (const Squadra squadra : {Squadra{1, 1}, Squadra{3, 2}}) {
+      for (const bool fermata : {false, true}) {
+        SCOPED_TRACE(std::to_string(n) + " places, " + std::to_string(squadra.tagliatori) + " cutters, " +
+                     (fermata ? "stopped" : "ended"));
+        sorvegliato([&] {
+          const std::size_t pagine = n + 3;
+          std::vector<Voce> posti(n);
+          Registro registro(squadra.archivisti);
+          Nastro nastro(
+              {n, 64, std::chrono::hours(1)}, squadra, [&](std::size_t posto, std::size_t) { ++posti[posto].tagli; },
+              [&](std::size_t posto, std::size_t chi) { registra(registro, chi, posti[posto], 2); },
+              Esecuzione::thread_propri);
+          const auto dormono = [&] {
+            const StatoNastro stato = nastro.stato();
+            return stato.tagliatori_dormono == squadra.tagliatori && stato.archivisti_dormono == squadra.archivisti;
+          };
+          for (std::size_t i = 0; i < pagine; ++i) {
+            attendi_finche(dormono);
+            const std::size_t posto = nastro.attendi_posto(2);
+            posti[posto].numero = i;
+            posti[posto].dati = dati_di(i, 2);
+            posti[posto].tagli = 0;
+            nastro.accoda(posto, 2);
+            attendi_finche([&] { return nastro.stato().archiviate == i + 1; });
+          }
+          attendi_finche(dormono);
+          if (fermata) {
+            nastro.ferma();
+          } else {
+            nastro.concludi();
+          }
+          controlla_registro(registro, pagine);
+        });
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// Pages handed over two at a time to three cutters: each page wakes a
+// cutter of its own. Each cut here waits until both pages of its pair are
+// being cut at once, and the test hands over the next pair only once both
+// are cut, so a pair that woke one cutter waits, with the others asleep,
+// until the watchdog fires.
+TEST(Nastro, EachPageHandedOverWakesACutterOfItsOwn) {
   sorvegliato([] {
     constexpr std::size_t kCoppie = 10;
     std::vector<Voce> posti(8);

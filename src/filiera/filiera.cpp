@@ -52,6 +52,7 @@ Filiera::Filiera(Indice& indice, const OpzioniFiliera& opzioni)
     : indice_(indice),
       squadra_(limitata(opzioni.squadra)),
       codifica_(opzioni.codifica),
+      guasto_(opzioni.guasto),
       tenuto_posto_(std::min(opzioni.limiti.byte / std::max<std::size_t>(opzioni.limiti.posti, 1), kTestoTenuto)),
       lotti_(std::max<std::size_t>(opzioni.limiti.posti, 1)),
       tagliatori_(crea_tagliatori(squadra_.tagliatori)),
@@ -70,6 +71,7 @@ Filiera::~Filiera() {
 void Filiera::taglia(Lotto& lotto, Taglierina& taglierina) const {
   // Memory that runs out names the page being cut.
   alla_pagina(lotto.pagina, [&] {
+    if (guasto_) guasto_(Lavorazione::taglio, lotto.pagina);
     std::string_view testo = lotto.html.vista();
     if (lotto.contenuto == Contenuto::byte_letti) {
       testo_pagina(testo, lotto.testo, codifica_);
@@ -103,6 +105,7 @@ void Filiera::taglia(Lotto& lotto, Taglierina& taglierina) const {
 
 void Filiera::archivia(Lotto& lotto, Archivista& archivista, std::size_t chi) const {
   alla_pagina(lotto.pagina, [&] {
+    if (guasto_) guasto_(Lavorazione::archiviazione, lotto.pagina);
     const std::uint32_t da = lotto.inizio[chi];
     archivia_posti(archivista.teste, *archivista.archivio, lotto.argv, lotto.chiavi, lotto.secchi.data(),
                    lotto.ordine.data() + da, lotto.inizio[chi + 1] - da, lotto.pagina);

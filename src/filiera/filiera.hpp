@@ -37,6 +37,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,14 @@ enum class Contenuto { byte_letti, testo_pagina };
 // The threads this machine's cores pay for.
 Squadra squadra_predefinita();
 
+// A page's steps on the index's threads.
+enum class Lavorazione { taglio, archiviazione };
+
+// Called at the start of each of page `pagina`'s steps, on the thread that
+// takes it (for filing, once on each filer); what it throws is that step's
+// failure. For tests, which fail a page where they like.
+using Guasto = std::function<void(Lavorazione, std::int64_t pagina)>;
+
 struct OpzioniFiliera {
   // The ring: 64 pages, 32 MiB of pages (a single page may exceed it). A
   // ring of 16 woke the threads four times as often (bench/README.md).
@@ -66,6 +75,8 @@ struct OpzioniFiliera {
   // The pages' character set, which sets the delimiters they are cut at
   // and the page text the page loop makes of them.
   Codifica codifica = Codifica::windows_1252;
+  // Empty in the program: a step then costs one test of it.
+  Guasto guasto{};
 };
 
 class Filiera {
@@ -139,6 +150,7 @@ class Filiera {
   Indice& indice_;
   const Squadra squadra_;  // at most one filer for each chain
   const Codifica codifica_;
+  const Guasto guasto_;
   // What a free place may keep: its share of the ring's byte bound, and
   // never more than a page reader keeps (spazio_riusato.hpp). So storage
   // kept for reuse stays within the bound, whatever pages came before.

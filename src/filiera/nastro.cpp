@@ -133,14 +133,10 @@ void Nastro::accoda(std::size_t posto, std::size_t byte) {
   tagliato_[posto] = 0;
   ++consegnate_;
   passo();
-  // A sleeper is woken for a batch of pages not taken, and at the end of
-  // every batch of pages queued for what is left of it: a watching cutter
-  // may take a batch's first pages as they come, and the rest, while it is
-  // busy, then waits no longer than its batch.
-  const std::uint64_t non_prese = consegnate_ - prese_;
-  if (tagliatori_in_attesa_ > 0 && (non_prese >= soglia_ || (consegnate_ % soglia_ == 0 && non_prese > 0))) {
-    per_tagliatori_.sveglia_uno();
-  }
+  // Watching cutters see the step; a sleeping one is woken, as the page loop
+  // may wait elsewhere next for as long as it likes. A cutter sleeps only
+  // after a watch with no page, so this costs a wake-up per watch at most.
+  if (tagliatori_in_attesa_ > 0) per_tagliatori_.sveglia_uno();
 }
 
 void Nastro::controlla() {
@@ -214,7 +210,8 @@ void Nastro::ferma() {
 
 StatoNastro Nastro::stato() const {
   const Blocco blocco(mutex_);
-  return {consegnate_, tagliate_, liberate_, byte_, produttore_attende_, in_linea_};
+  return {consegnate_, tagliate_, liberate_, byte_, produttore_attende_, in_linea_, tagliatori_in_attesa_,
+          archivisti_in_attesa_};
 }
 
 bool Nastro::guarda(bool& girato) {
@@ -248,8 +245,6 @@ void Nastro::taglia(std::size_t tagliatore) {
     }
     girato = false;
     const std::uint64_t pagina = prese_++;
-    // More pages wait: another cutter takes the next.
-    if (prese_ < consegnate_ && tagliatori_in_attesa_ > 0) per_tagliatori_.sveglia_uno();
     const auto posto = static_cast<std::size_t>(pagina % limiti_.posti);
     std::exception_ptr errore;
     // A page after a known failure is not cut: it will never be filed.
@@ -267,9 +262,8 @@ void Nastro::taglia(std::size_t tagliatore) {
     const std::uint64_t prima = tagliate_;
     while (tagliate_ < consegnate_ && tagliato_[tagliate_ % limiti_.posti] != 0) ++tagliate_;
     if (tagliate_ != prima) passo();
-    if (tagliate_ != prima && archivisti_in_attesa_ > 0 && (tagliate_ - liberate_ >= soglia_ || produttore_attende_)) {
-      per_archivisti_.sveglia_tutti();
-    }
+    // Sleeping filers are woken for every page cut, for the same reason.
+    if (tagliate_ != prima && archivisti_in_attesa_ > 0) per_archivisti_.sveglia_tutti();
     std::exception_ptr certo = dopo_un_passo();
     if (certo) {
       blocco.rilascia();

@@ -36,7 +36,9 @@
 // the ring's step count for a short while, without the mutex, and takes up
 // the work that comes in that time without being woken; only then does it
 // sleep, until a wake-up or its idle sleep. Once per idle spell: a thread
-// that keeps finding nothing sleeps.
+// that keeps finding nothing sleeps. A sleeper is woken by every change it
+// may go on from: a page handed over (a cutter), a page cut (the filers),
+// the end, a stop.
 //
 // Every call but `stato` is the producer's, from one thread.
 #pragma once
@@ -56,11 +58,11 @@ struct LimitiCoda {
   std::size_t posti = 1;  // pages in the ring at most, at least 1
   std::size_t byte = 0;   // their bytes at most, a lone page apart
   // How long an idle cutter or filer sleeps before it looks again by
-  // itself. Pages are announced in batches of a quarter of the places, so
-  // a page may wait in the ring, while the page loop is busy elsewhere, for
-  // at most this long; with fewer than eight places every page is
-  // announced, and the ring moves on its wake-ups alone.
-  std::chrono::milliseconds sonno{1};
+  // itself: a safety net only. Every page handed over wakes a sleeping
+  // cutter and every page cut the sleeping filers, so the ring moves on its
+  // wake-ups alone, and a page loop that waits elsewhere (a file step that
+  // blocks) leaves the threads asleep, not waking to look.
+  std::chrono::milliseconds sonno{std::chrono::hours(1)};
 };
 
 // Threads of each kind, at least 1 each.
@@ -79,6 +81,8 @@ struct StatoNastro {
   std::size_t byte = 0;           // of the pages in the ring
   bool produttore_attende = false;
   bool in_linea = false;
+  std::size_t tagliatori_dormono = 0;  // cutters asleep, past their watch
+  std::size_t archivisti_dormono = 0;  // filers asleep, past their watch
 };
 
 class Nastro {
@@ -149,8 +153,8 @@ class Nastro {
   const Lavoro taglio_;
   const Lavoro archiviazione_;
   const Fine fine_;
-  // Pages announced at a time to the idle threads, and places freed at a
-  // time to the waiting producer: a quarter of the ring.
+  // Places freed at a time to the waiting producer: a quarter of the ring.
+  // It waits no longer for them: the ring drains while it waits.
   const std::size_t soglia_;
   bool in_linea_ = false;
   bool chiusa_ = false;  // concludi or ferma called: the producer's own
