@@ -351,7 +351,7 @@ void dal_ciclo(Verifica& v, const std::vector<Pagina>& pagine, LimitiCoda limiti
   }
   scrivi_file(kElenco, elenco);
   const NomiIndicizzati nomi =
-      costruisci_indice(indice, {{limiti, squadra, Esecuzione::thread_propri, {}, codifica}});
+      costruisci_indice(indice, {limiti, squadra, Esecuzione::thread_propri, {}, codifica});
   v.controlla(nomi == attesi, [&] { return "page loop: names " + elenca(nomi) + ", expected " + elenca(attesi); });
   const std::string sito = byte_del_file(kSito);
   const std::string ultima =

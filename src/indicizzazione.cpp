@@ -33,7 +33,7 @@ void scrivi_sito(const std::string& nome_pagina, std::string& testo, Codifica co
 namespace {
 
 // The page loop; `contatore` is the page in hand.
-NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, const Avanzamento& avanzamento,
+NomiIndicizzati indicizza(Indice& indice, const OpzioniFiliera& opzioni, const Avanzamento& avanzamento,
                           std::int64_t& contatore) {
   FileAperto file_in = apri_in_lettura(kElenco);
   const auto elenco_mancante = [](int errore) {
@@ -50,7 +50,7 @@ NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, 
   SpazioFile html;
   std::string buff;
   NomiIndicizzati nomi;
-  Filiera filiera(indice, opzioni.filiera);
+  Filiera filiera(indice, opzioni);
 
   const auto pagine_in_filiera = [&] {
     // The page list is counted again before every page: it may change
@@ -62,7 +62,7 @@ NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, 
       ++contatore;
       // At the end of the list the name stays the previous one.
       if (elenco.leggi(buff) == LettoreParole::Esito::errore) throw elenco_mancante(elenco.errore_lettura());
-      scrivi_sito(buff, testo, opzioni.filiera.codifica);
+      scrivi_sito(buff, testo, opzioni.codifica);
       // The tokenizer reads the scratch file back and the stop-word filter
       // takes the dictionary's words here, in the loop's order; cutting,
       // filtering and filing go on on the index's threads.
@@ -90,7 +90,7 @@ NomiIndicizzati indicizza(Indice& indice, const OpzioniIndicizzazione& opzioni, 
 
 }  // namespace
 
-NomiIndicizzati costruisci_indice(Indice& indice, const OpzioniIndicizzazione& opzioni,
+NomiIndicizzati costruisci_indice(Indice& indice, const OpzioniFiliera& opzioni,
                                   const Avanzamento& avanzamento) {
   // Memory that runs out on the loop is named after the page in hand: 0
   // until the first page begins.

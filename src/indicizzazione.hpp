@@ -27,10 +27,6 @@
 #include "filiera/filiera.hpp"
 #include "indice.hpp"
 
-struct OpzioniIndicizzazione {
-  OpzioniFiliera filiera;
-};
-
 // The page names as they were read during the build: page k at k - 1.
 using NomiIndicizzati = std::vector<std::string>;
 
@@ -46,5 +42,5 @@ void scrivi_sito(const std::string& nome_pagina, std::string& testo, Codifica co
 
 // Files the words of every listed page in `indice` under its page number;
 // `avanzamento`, when set, is told of every page.
-NomiIndicizzati costruisci_indice(Indice& indice, const OpzioniIndicizzazione& opzioni = {},
+NomiIndicizzati costruisci_indice(Indice& indice, const OpzioniFiliera& opzioni = {},
                                   const Avanzamento& avanzamento = {});

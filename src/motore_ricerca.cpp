@@ -366,11 +366,11 @@ int esegui(const Corsa& corsa) {
   {
     // Erased when the build ends, on a failure too.
     Progresso progresso;
-    OpzioniIndicizzazione opzioni;
-    opzioni.filiera.codifica = corsa.codifica;
+    OpzioniFiliera opzioni;
+    opzioni.codifica = corsa.codifica;
     // A failure on the index's threads, once certain to be the earliest,
     // ends the run from there, even while the page loop waits on a file.
-    opzioni.filiera.fine = [&progresso, &corsa](std::exception_ptr errore) {
+    opzioni.fine = [&progresso, &corsa](std::exception_ptr errore) {
       progresso.cancella();
       const int stato = riferisci(errore, corsa);
       termina_subito(stato_con_uscita(stato));

@@ -65,7 +65,7 @@ struct Costruzione {
   NomiIndicizzati nomi;
 };
 
-Costruzione costruisci(const OpzioniIndicizzazione& opzioni = {}, const Avanzamento& avanzamento = {}) {
+Costruzione costruisci(const OpzioniFiliera& opzioni = {}, const Avanzamento& avanzamento = {}) {
   Indice indice;
   Costruzione costruzione;
   sorveglianza::sorvegliato_qui([&] { costruzione.nomi = costruisci_indice(indice, opzioni, avanzamento); });
@@ -114,14 +114,14 @@ TEST_F(Indicizzazione, BuildsTheIndexTheNamedRoutinesBuild) {
   const Insieme insiemi[] = {{"no page", 0, 0}, {"one page", 1, 40}, {"many pages", 120, 150}};
   struct Limiti {
     const char* nome;
-    OpzioniIndicizzazione opzioni;
+    OpzioniFiliera opzioni;
   };
   const Limiti limiti[] = {
-      {"one place, no bytes, one thread of each kind", {{{1, 0}, {1, 1}, Esecuzione::thread_propri, {}}}},
-      {"two places, 64 bytes, three cutters, two filers", {{{2, 64}, {3, 2}, Esecuzione::thread_propri, {}}}},
-      {"three places, a few KiB, a filer for every chain", {{{3, 4096}, {2, kSecchi}, Esecuzione::thread_propri, {}}}},
+      {"one place, no bytes, one thread of each kind", {{1, 0}, {1, 1}, Esecuzione::thread_propri, {}}},
+      {"two places, 64 bytes, three cutters, two filers", {{2, 64}, {3, 2}, Esecuzione::thread_propri, {}}},
+      {"three places, a few KiB, a filer for every chain", {{3, 4096}, {2, kSecchi}, Esecuzione::thread_propri, {}}},
       {"the program's bounds", {}},
-      {"without a thread", {{{2, 64}, {2, 3}, Esecuzione::in_linea, {}}}},
+      {"without a thread", {{2, 64}, {2, 3}, Esecuzione::in_linea, {}}},
   };
   for (const Insieme& insieme : insiemi) {
     const std::vector<std::string> nomi = scrivi_pagine(7, insieme.pagine, insieme.parole);
@@ -186,7 +186,7 @@ TEST_F(Indicizzazione, AFailureStopsTheBuildWithItsMessage) {
     std::optional<Arresto> arresto;
     sorveglianza::sorvegliato_qui([&] {
       Indice indice;
-      arresto = arresto_di([&] { costruisci_indice(indice, {{{1, 0}, {2, 2}, Esecuzione::thread_propri, {}}}); });
+      arresto = arresto_di([&] { costruisci_indice(indice, {{1, 0}, {2, 2}, Esecuzione::thread_propri, {}}); });
     });
     ASSERT_TRUE(arresto);
     EXPECT_EQ(arresto->messaggio, caso.messaggio);
@@ -206,7 +206,7 @@ TEST_F(Indicizzazione, APageThatIsTheScratchFileFilesNothing) {
   scrivi("a.txt", "alfa beta");
   scrivi("b.txt", "gamma");
   scrivi(kElenco, "a.txt sito.txt b.txt ./sito.txt");
-  const Costruzione costruzione = costruisci({{{1, 0}, {2, 2}, Esecuzione::thread_propri, {}}});
+  const Costruzione costruzione = costruisci({{1, 0}, {2, 2}, Esecuzione::thread_propri, {}});
   EXPECT_EQ(contenuto(kSito), "");
   scrivi("vuota.txt", "");
   EXPECT_EQ(costruzione.catene, con_le_routine({"a.txt", "vuota.txt", "b.txt", "vuota.txt"}));
@@ -214,7 +214,7 @@ TEST_F(Indicizzazione, APageThatIsTheScratchFileFilesNothing) {
 
 // What a failed build reported: the file of the loop's own failure, or the
 // page of memory that ran out; empty when the build ended well.
-std::string fallimento_di(const OpzioniIndicizzazione& opzioni) {
+std::string fallimento_di(const OpzioniFiliera& opzioni) {
   std::string fallimento;
   sorveglianza::sorvegliato_qui([&] {
     Indice indice;
@@ -258,8 +258,8 @@ TEST_F(Indicizzazione, TheEarliestPagesFailureIsReported) {
         scrivi(kElenco, elenco);
         if (propria == Propria::cartella) std::filesystem::create_directory("rotta");
         for (const Squadra squadra : {Squadra{1, 1}, Squadra{2, 3}}) {
-          OpzioniIndicizzazione opzioni{{{4, 4096}, squadra, Esecuzione::thread_propri, {}}};
-          opzioni.filiera.guasto = guasto_a(lavorazione, k);
+          OpzioniFiliera opzioni{{4, 4096}, squadra, Esecuzione::thread_propri, {}};
+          opzioni.guasto = guasto_a(lavorazione, k);
           EXPECT_EQ(fallimento_di(opzioni), j <= k ? "the loop's, at rotta" : "the threads', at page 3");
         }
         if (HasFailure()) return;
@@ -305,8 +305,8 @@ TEST_F(Indicizzazione, AFailureOfThePagesHandedOverWinsOverTheLoopsLater) {
       scrivi(kElenco, "p1 attesa p1");
       TenutaNellaFifo fifo;
       std::vector<std::string> detti;  // what fine was told, and whether the loop was held then
-      OpzioniIndicizzazione opzioni{{{4, 4096}, {1, 1}, Esecuzione::thread_propri, {}}};
-      opzioni.filiera.guasto = [&](Lavorazione qui, std::int64_t pagina) {
+      OpzioniFiliera opzioni{{4, 4096}, {1, 1}, Esecuzione::thread_propri, {}};
+      opzioni.guasto = [&](Lavorazione qui, std::int64_t pagina) {
         if (qui != lavorazione || pagina != 1) return;
         fifo.attendi_il_lettore();
         std::filesystem::remove(kDizionario);
@@ -314,7 +314,7 @@ TEST_F(Indicizzazione, AFailureOfThePagesHandedOverWinsOverTheLoopsLater) {
         throw std::bad_alloc();
       };
       if (con_fine) {
-        opzioni.filiera.fine = [&](std::exception_ptr errore) {
+        opzioni.fine = [&](std::exception_ptr errore) {
           try {
             std::rethrow_exception(errore);
           } catch (const MemoriaEsaurita& memoria) {
@@ -392,7 +392,7 @@ TEST_F(Indicizzazione, AReadBackThatIsNotPageTextIsMadePageText) {
 
   std::filesystem::remove(kSito);
   std::filesystem::create_symlink(lato, kSito);
-  EXPECT_EQ(costruisci({{{1, 0}, {2, 2}, Esecuzione::thread_propri, {}}}).catene, attese);
+  EXPECT_EQ(costruisci({{1, 0}, {2, 2}, Esecuzione::thread_propri, {}}).catene, attese);
   close(tenuto);
   close(terminale);
 }

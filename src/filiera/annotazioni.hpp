@@ -19,12 +19,10 @@
 #define CAPABILITY(x) MOTORE_ANNOTAZIONE(capability(x))
 #define SCOPED_CAPABILITY MOTORE_ANNOTAZIONE(scoped_lockable)
 #define GUARDED_BY(x) MOTORE_ANNOTAZIONE(guarded_by(x))
-#define PT_GUARDED_BY(x) MOTORE_ANNOTAZIONE(pt_guarded_by(x))
 #define REQUIRES(...) MOTORE_ANNOTAZIONE(requires_capability(__VA_ARGS__))
 #define EXCLUDES(...) MOTORE_ANNOTAZIONE(locks_excluded(__VA_ARGS__))
 #define ACQUIRE(...) MOTORE_ANNOTAZIONE(acquire_capability(__VA_ARGS__))
 #define RELEASE(...) MOTORE_ANNOTAZIONE(release_capability(__VA_ARGS__))
-#define NO_THREAD_SAFETY_ANALYSIS MOTORE_ANNOTAZIONE(no_thread_safety_analysis)
 
 // std::mutex, as a capability.
 class CAPABILITY("mutex") Mutex {
