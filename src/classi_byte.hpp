@@ -10,14 +10,19 @@
 struct TabellaByte {
   std::array<bool, 256> spazio{};
   std::array<bool, 256> delimitatore{};
+  // The single-byte delimiters of UTF-8 pages: the ASCII ones alone, since
+  // there « » ’ are sequences of several bytes (codifica.hpp).
+  std::array<bool, 256> delimitatore_ascii{};
 
   constexpr TabellaByte() {
     for (char c : std::string_view(" \t\n\v\f\r")) spazio[static_cast<unsigned char>(c)] = true;
     // The tokenizer's delimiter set: blank and ASCII punctuation, then the
     // Windows-1252 guillemets and right single quotation mark.
-    for (char c : std::string_view(" .,;:?()!'_-^\"=+\xBB\xAB\x92")) {
+    for (char c : std::string_view(" .,;:?()!'_-^\"=+")) {
       delimitatore[static_cast<unsigned char>(c)] = true;
+      delimitatore_ascii[static_cast<unsigned char>(c)] = true;
     }
+    for (char c : std::string_view("\xBB\xAB\x92")) delimitatore[static_cast<unsigned char>(c)] = true;
   }
 };
 

@@ -1,19 +1,11 @@
 #include "codifica.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 
+#include "classi_byte.hpp"
+
 namespace {
-
-struct TabellaUtf8 {
-  std::array<unsigned char, 256> ascii{};
-  constexpr TabellaUtf8() {
-    for (char c : std::string_view(" .,;:?()!'_-^\"=+")) ascii[static_cast<unsigned char>(c)] = 1;
-  }
-};
-
-constexpr TabellaUtf8 kUtf8;
 
 // The length of the delimiter sequence that starts at `p`, 0 when none does.
 // C2 and E2 are lead bytes, never continuation bytes, so the three
@@ -30,7 +22,7 @@ std::size_t sequenza_a(std::string_view testo, std::size_t p) {
 void segna_delimitatori_utf8(std::string_view testo, std::size_t da, std::size_t a, unsigned char* segni) {
   assert(da <= a && a <= testo.size());
   const auto* const byte = reinterpret_cast<const unsigned char*>(testo.data());
-  for (std::size_t i = da; i < a; ++i) segni[i - da] = kUtf8.ascii[byte[i]];
+  for (std::size_t i = da; i < a; ++i) segni[i - da] = kTabella.delimitatore_ascii[byte[i]] ? 1 : 0;
   // A sequence that starts up to two bytes before `da` may end inside.
   for (std::size_t i = da >= 2 ? da - 2 : 0; i < a; ++i) {
     const unsigned c = byte[i];
