@@ -251,7 +251,11 @@ TEST_F(Indicizzazione, TheEarliestPagesFailureIsReported) {
         scrivi(kDizionario, "il\n");
         std::string elenco;
         for (std::int64_t p = 1; p <= 5; ++p) {
-          const std::string nome = p == j ? "rotta" : "p" + std::to_string(p);
+          // Built in steps: GCC 12 warns falsely (-Wrestrict) on a literal
+          // joined to a string in an optimized build.
+          std::string nome = std::to_string(p);
+          nome.insert(nome.begin(), 'p');
+          if (p == j) nome = "rotta";
           if (p != j) scrivi(nome, "il sole " + nome);
           elenco += nome + " ";
         }

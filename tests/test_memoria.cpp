@@ -153,6 +153,14 @@ TEST(LimiteIndirizzi, IndiceOltreIlLimite) {
   EXPECT_TRUE(esito.uscito && esito.stato == 1) << descrivi(esito);
 }
 
+// "p<k>.txt", built in steps: GCC 12 warns falsely (-Wrestrict) on a
+// literal joined to a string in an optimized build.
+std::string nome_pagina(int k) {
+  std::string nome = std::to_string(k);
+  nome.insert(nome.begin(), 'p');
+  return nome += ".txt";
+}
+
 // The outcome grows with the limit: from limits too small for the run to a
 // limit far above its need, once a run completes, every run under a larger
 // limit completes too. A thread that started before another could not, its
@@ -162,7 +170,7 @@ TEST(LimiteIndirizzi, PiuMemoriaNonFallisceMaiDoveMenoBasta) {
   programma::File file = {{"dizionario.txt", "il\n"}};
   std::string elenco;
   for (int k = 0; k < 200; ++k) {
-    const std::string nome = "p" + std::to_string(k) + ".txt";
+    const std::string nome = nome_pagina(k);
     file[nome] = "il " + parole_numerate(k, k + 100);
     elenco.append(nome).append("\n");
   }
@@ -170,7 +178,7 @@ TEST(LimiteIndirizzi, PiuMemoriaNonFallisceMaiDoveMenoBasta) {
   const Cartella cartella(file);
   std::string risposta;
   // w150 is on pages p51 to p150, newest first.
-  for (int k = 150; k > 50; --k) risposta += riga("p" + std::to_string(k) + ".txt", "w150");
+  for (int k = 150; k > 50; --k) risposta += riga(nome_pagina(k), "w150");
   std::optional<std::uint64_t> prima_completa;
   std::size_t fallite = 0;
   // From a limit the program starts under, as the loader needs some.
