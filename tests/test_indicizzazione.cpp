@@ -5,10 +5,12 @@
 // read them, tells of every page, and stops on a failure with its message.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <string>
 #include <utility>
@@ -331,6 +333,78 @@ TEST_F(Indicizzazione, AFailureOfThePagesHandedOverWinsOverTheLoopsLater) {
       }
       EXPECT_EQ(fallimento_di(opzioni), "the threads', at page 1");
       EXPECT_EQ(detti, con_fine ? std::vector<std::string>{"page 1, held"} : std::vector<std::string>{});
+    }
+  }
+}
+
+// Page j a FIFO nobody writes, against a failure of the index's threads at
+// page k. The loop is held in the FIFO's reading for good, as the program
+// would be: for j > k the threads' failure is certain meanwhile and must be
+// handed to `fine` while the loop is held (the program ends there); for
+// j <= k page k never reaches the threads, so nothing may be reported while
+// the loop is held, and once the dictionary is gone and the FIFO at an end
+// the loop's own failure at page j is the one that comes out.
+TEST_F(Indicizzazione, APageHeldInAFifoAgainstAFailureOfTheThreads) {
+  constexpr std::int64_t k = 3;
+  for (const Lavorazione lavorazione : {Lavorazione::taglio, Lavorazione::archiviazione}) {
+    for (const std::int64_t j : {k - 1, k, k + 1}) {
+      for (const Squadra squadra : {Squadra{1, 1}, Squadra{2, 3}}) {
+        SCOPED_TRACE(std::string(lavorazione == Lavorazione::taglio ? "cutting" : "filing") +
+                     " fails at page 3, the FIFO at page " + std::to_string(j) + ", " +
+                     std::to_string(squadra.tagliatori) + " cutters");
+        std::filesystem::remove("attesa");
+        scrivi(kDizionario, "il\n");
+        std::string elenco;
+        for (std::int64_t p = 1; p <= 5; ++p) {
+          std::string nome = std::to_string(p);
+          nome.insert(nome.begin(), 'p');
+          if (p == j) nome = "attesa";
+          if (p != j) scrivi(nome, "il sole " + nome);
+          elenco += nome + " ";
+        }
+        scrivi(kElenco, elenco);
+        TenutaNellaFifo fifo;
+        std::once_flag tenuta;
+        std::atomic<bool> guasto_tentato{false};
+        std::vector<std::string> detti;  // what fine was told, and whether the loop was held then
+        OpzioniFiliera opzioni{{4, 4096}, squadra, Esecuzione::thread_propri, {}};
+        opzioni.guasto = [&](Lavorazione qui, std::int64_t pagina) {
+          if (j <= k && qui == Lavorazione::taglio && pagina == j - 1) {
+            // The page before the FIFO is on the threads, so the loop
+            // goes on to the FIFO: once it is held there, its own failure.
+            std::call_once(tenuta, [&] {
+              fifo.attendi_il_lettore();
+              std::filesystem::remove(kDizionario);
+              fifo.lascia();
+            });
+          }
+          if (qui != lavorazione || pagina != k) return;
+          guasto_tentato = true;
+          // On every filer that takes page k, only once the loop is held.
+          std::call_once(tenuta, [&] { fifo.attendi_il_lettore(); });
+          throw std::bad_alloc();
+        };
+        opzioni.fine = [&](std::exception_ptr errore) {
+          try {
+            std::rethrow_exception(errore);
+          } catch (const MemoriaEsaurita& memoria) {
+            detti.push_back("page " + std::to_string(memoria.pagina()) + (fifo.tenuta() ? ", held" : ""));
+          } catch (...) {
+            detti.push_back("another failure");
+          }
+          fifo.lascia();
+        };
+        const std::string fallimento = fallimento_di(opzioni);
+        if (j > k) {
+          EXPECT_EQ(fallimento, "the threads', at page 3");
+          EXPECT_EQ(detti, std::vector<std::string>{"page 3, held"});
+        } else {
+          EXPECT_EQ(fallimento, "the loop's, at dizionario.txt");
+          EXPECT_EQ(detti, std::vector<std::string>{});
+          EXPECT_FALSE(guasto_tentato);
+        }
+        if (HasFailure()) return;
+      }
     }
   }
 }
