@@ -21,9 +21,11 @@ std::size_t pagina() {
 // The region's pages, its bytes rounded up.
 std::size_t pagine(std::size_t bytes) { return (bytes + pagina() - 1) / pagina() * pagina(); }
 
-// Where the region starts in its pages: as close to the guard as its start
-// may be while aligned as the allocator's memory is, less than 16 bytes off.
-std::size_t scarto(std::size_t bytes) { return (pagine(bytes) - bytes) & ~(alignof(std::max_align_t) - 1); }
+// Where the region starts in its pages: so that it ends at the guard, to the
+// byte. Its start is then only as aligned as its size makes it, all that the
+// index asks (its arena aligns what it hands out; node segments are whole
+// pages): a store even one byte past the end faults.
+std::size_t scarto(std::size_t bytes) { return pagine(bytes) - bytes; }
 
 }  // namespace
 

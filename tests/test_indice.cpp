@@ -246,6 +246,24 @@ TEST(Indice, EveryNodeOfAWordSharesItsOneCopy) {
   EXPECT_EQ(molte.parole(), 5000u);
 }
 
+// Two long words whose keys meet (a hash collision, forced here by handing
+// both the same key) are two words of the storage, each with its own copy,
+// and each is found as itself.
+TEST(Indice, LongWordsWithEqualKeysKeepCopiesOfTheirOwn) {
+  const std::uint64_t chiave = chiave_parola("lunghissimaparola");
+  const std::vector<std::string> parole = {"lunghissimaparola", "lunghissimaparolb", "altraparolalunga"};
+  Archivio archivio;
+  for (std::uint32_t n = 0; n < parole.size(); ++n) {
+    ASSERT_EQ(archivio.parola_tenuta(parole[n], chiave), n) << parole[n];
+  }
+  for (std::uint32_t n = 0; n < parole.size(); ++n) {
+    EXPECT_EQ(archivio.numero_parola(parole[n], chiave), n) << parole[n];
+    EXPECT_EQ(archivio.parola_tenuta(parole[n], chiave), n) << parole[n];
+    EXPECT_EQ(std::string_view(archivio.copia(n), parole[n].size() + 1), parole[n] + ' ');
+  }
+  EXPECT_EQ(archivio.numero_parola("lunghissimaparolc", chiave), ParoleTenute::kNessuna);
+}
+
 // A short word is copied with one 8-byte store, which runs past the copy:
 // 3-byte words take 4 bytes each, so the last copy in a region ends at the
 // region's last byte and its store runs 4 bytes past it. The store must
