@@ -78,41 +78,27 @@ bool stessa_parola(const char* copia, std::string_view parola) {
 }  // namespace
 
 std::uint32_t ParoleTenute::trova(std::string_view parola, std::uint64_t chiave) const {
-  if (celle_.empty()) return kNessuna;
-  const std::size_t maschera = celle_.size() - 1;
+  if (tabella_.empty()) return kNessuna;
   const bool corta = parola_corta(chiave);
-  for (std::size_t i = primo(chiave);; i = (i + 1) & maschera) {
-    const Cella& cella = celle_[i];
-    if (cella.chiave == 0) return kNessuna;
-    // A short word is its key; a long one shares its key with another
-    // only by a hash collision, settled by the bytes.
-    if (cella.chiave == chiave && (corta || stessa_parola(copie_[cella.numero], parola))) return cella.numero;
-  }
+  // A short word is its key; a long one shares its key with another only
+  // by a hash collision, settled by the bytes.
+  const std::size_t i = tabella_.sonda(chiave, tabella_.primo(chiave), [&](std::size_t j) {
+    return corta || stessa_parola(copie_[tabella_[j].numero], parola);
+  });
+  return tabella_[i].chiave != 0 ? tabella_[i].numero : kNessuna;
 }
 
 std::uint32_t ParoleTenute::aggiungi(std::uint64_t chiave, const char* copia) {
   if (copie_.size() >= kNessuna) throw std::bad_alloc();
-  if ((copie_.size() + 1) * 2 > celle_.size()) ingrandisci();
-  const std::size_t maschera = celle_.size() - 1;
-  std::size_t i = primo(chiave);
-  while (celle_[i].chiave != 0) i = (i + 1) & maschera;
+  if ((copie_.size() + 1) * 2 > tabella_.size()) {
+    tabella_.ingrandisci(tabella_.empty() ? 64 : tabella_.size() * 2, [](std::size_t, std::size_t) {});
+  }
+  // Not held yet: its place is the free cell that ends its probe.
+  const std::size_t i = tabella_.sonda(chiave, tabella_.primo(chiave), [](std::size_t) { return false; });
   const auto numero = static_cast<std::uint32_t>(copie_.size());
   copie_.push_back(copia);
-  celle_[i] = {chiave, numero};
+  tabella_[i] = {chiave, numero};
   return numero;
-}
-
-void ParoleTenute::ingrandisci() {
-  std::vector<Cella> vecchie(celle_.empty() ? 64 : celle_.size() * 2);
-  vecchie.swap(celle_);
-  spostamento_ = 64 - std::countr_zero(celle_.size());
-  const std::size_t maschera = celle_.size() - 1;
-  for (const Cella& cella : vecchie) {
-    if (cella.chiave == 0) continue;
-    std::size_t i = primo(cella.chiave);
-    while (celle_[i].chiave != 0) i = (i + 1) & maschera;
-    celle_[i] = cella;
-  }
 }
 
 Archivio::~Archivio() {

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tabella_chiavi.hpp"
+
 // One filed word, in the storage that holds its chain. The word's copy
 // (Archivio::copia) ends with a blank: a blank is white space, so no word
 // holds one, and words may hold NUL bytes.
@@ -62,8 +64,9 @@ class Arena {
 };
 
 // The words a storage holds, each copied once and numbered from 0 in the
-// order they came: open addressing over keys (chiave_parola), kept
-// at most half full; a long word's bytes are compared with its copy.
+// order they came: open addressing over keys (chiave_parola) in a
+// TabellaChiavi (tabella_chiavi.hpp, whose invariants hold here), kept at
+// most half full; a long word's bytes are compared with its copy.
 class ParoleTenute {
  public:
   static constexpr std::uint32_t kNessuna = UINT32_MAX;
@@ -79,7 +82,7 @@ class ParoleTenute {
   // the table outgrows the cache, and a lookup would otherwise wait on it.
   void anticipa(std::uint64_t chiave) const {
 #if defined(__GNUC__)
-    if (!celle_.empty()) __builtin_prefetch(&celle_[primo(chiave)]);
+    if (!tabella_.empty()) __builtin_prefetch(tabella_.data() + tabella_.primo(chiave));
 #else
     (void)chiave;
 #endif
@@ -96,14 +99,8 @@ class ParoleTenute {
     std::uint32_t numero = 0;
   };
 
-  std::size_t primo(std::uint64_t chiave) const {
-    return static_cast<std::size_t>((chiave * 0x9e3779b97f4a7c15ULL) >> spostamento_);
-  }
-  void ingrandisci();
-
-  std::vector<Cella> celle_;
+  TabellaChiavi<Cella> tabella_;
   std::vector<const char*> copie_;  // by number
-  int spostamento_ = 64;
 };
 
 // Storage for the nodes and the bytes of the filed words. The nodes stand

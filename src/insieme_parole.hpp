@@ -4,10 +4,10 @@
 // is the word, and two long words with equal keys are told apart by their
 // bytes.
 //
-// Open addressing with linear probing over one power-of-two table of keys
-// (0: free), kept at most a quarter full, so that nearly every lookup ends
-// at its first cell; beside it, the views of the long words, read only to
-// compare their bytes. The set holds views, not copies: the bytes must
+// Open addressing with linear probing over a table of keys (TabellaChiavi,
+// tabella_chiavi.hpp, whose invariants hold here), kept at most a quarter
+// full, so that nearly every lookup ends at its first cell; beside it, the
+// views of the long words, read only to compare their bytes. The set holds views, not copies: the bytes must
 // outlive the set's use of them. `svuota` costs as much as the words
 // inserted since the last one, not the table's size, so one set serves page
 // after page.
@@ -26,8 +26,15 @@
 #include <vector>
 
 #include "chiave_parola.hpp"
+#include "tabella_chiavi.hpp"
 
 class InsiemeParole {
+  // A cell of the table: a key, 0 when free; the view of a long word stands
+  // beside it, at the same index.
+  struct Cella {
+    std::uint64_t chiave = 0;
+  };
+
  public:
   InsiemeParole();
 
@@ -36,16 +43,16 @@ class InsiemeParole {
   bool inserisci(std::string_view parola) { return inserisci(parola, chiave_parola(parola)); }
 
   bool contiene(std::string_view parola, std::uint64_t chiave) const {
-    const std::size_t i = posto(chiave);
-    const std::uint64_t cella = chiavi_[i];
+    const std::size_t i = tabella_.primo(chiave);
+    const std::uint64_t cella = tabella_[i].chiave;
     if (decisa(cella, chiave)) return cella == chiave;
-    return chiavi_[trova(parola, chiave, i)] != 0;
+    return tabella_[trova(parola, chiave, i)].chiave != 0;
   }
   bool contiene(std::string_view parola) const { return contiene(parola, chiave_parola(parola)); }
 
   // Makes room for `altre` more words with the table kept a quarter full.
   void riserva(std::size_t altre) {
-    if ((usate_ + altre) * 4 > chiavi_.size()) ingrandisci(usate_ + altre);
+    if ((usate_ + altre) * 4 > tabella_.size()) ingrandisci(usate_ + altre);
   }
 
   // Up to `n` insertions in a row, as in the duplicate filter's loop: room
@@ -57,11 +64,11 @@ class InsiemeParole {
    public:
     Inserimenti(InsiemeParole& insieme, std::size_t n) : insieme_(&insieme) {
       insieme.riserva(n);
-      chiavi_ = insieme.chiavi_.data();
+      celle_ = insieme.tabella_.data();
       occupate_ = insieme.occupate_.data();
       usate_ = insieme.usate_;
       limite_ = usate_ + n;
-      spostamento_ = insieme.spostamento_;
+      spostamento_ = insieme.tabella_.spostamento();
     }
     Inserimenti(const Inserimenti&) = delete;
     Inserimenti& operator=(const Inserimenti&) = delete;
@@ -70,12 +77,12 @@ class InsiemeParole {
     // InsiemeParole::inserisci.
     bool operator()(std::string_view parola, std::uint64_t chiave) {
       assert(usate_ < limite_);
-      const auto i = static_cast<std::size_t>((chiave * kMoltiplicatore) >> spostamento_);
-      const std::uint64_t cella = chiavi_[i];
+      const std::size_t i = TabellaChiavi<Cella>::primo(chiave, spostamento_);
+      const std::uint64_t cella = celle_[i].chiave;
       if (((cella == 0) | (cella == chiave)) & parola_corta(chiave)) {
         // Written either way, counted only when new: no branch on the outcome.
         const std::size_t nuova = cella != chiave;
-        chiavi_[i] = chiave;
+        celle_[i].chiave = chiave;
         occupate_[usate_] = i;
         usate_ += nuova;
         return nuova != 0;
@@ -88,7 +95,7 @@ class InsiemeParole {
 
    private:
     InsiemeParole* insieme_;
-    std::uint64_t* chiavi_;
+    Cella* celle_;
     std::size_t* occupate_;
     std::size_t usate_;
     std::size_t limite_;
@@ -98,7 +105,7 @@ class InsiemeParole {
   void svuota();
   std::size_t size() const { return usate_; }
   // The table's cells: four for every word it was last made room for.
-  std::size_t celle() const { return chiavi_.size(); }
+  std::size_t celle() const { return tabella_.size(); }
 
  private:
   // Whether the first cell of the probe settles the question, which it
@@ -114,22 +121,13 @@ class InsiemeParole {
     return 0 - static_cast<std::uint64_t>(parola_corta(chiave));
   }
 
-  // The first cell to probe for `chiave`: the top bits of a product, which
-  // depend on every bit of the key.
-  static constexpr std::uint64_t kMoltiplicatore = 0x9e3779b97f4a7c15ULL;
-  std::size_t posto(std::uint64_t chiave) const {
-    return static_cast<std::size_t>((chiave * kMoltiplicatore) >> spostamento_);
-  }
-
   // From cell `i` on, the cell of `parola` or the free cell that ends its probe.
   std::size_t trova(std::string_view parola, std::uint64_t chiave, std::size_t i) const;
   bool inserisci_oltre(std::string_view parola, std::uint64_t chiave, std::size_t i);
   void ingrandisci(std::size_t necessarie);
 
-  std::vector<std::uint64_t> chiavi_;    // 0: free
-  std::vector<std::string_view> parole_; // long words only, beside their keys
-  std::vector<std::size_t> occupate_;    // the cells in use, for svuota
+  TabellaChiavi<Cella> tabella_;
+  std::vector<std::string_view> parole_;  // long words only, beside their keys
+  std::vector<std::size_t> occupate_;     // the cells in use, for svuota
   std::size_t usate_ = 0;
-  std::size_t maschera_;
-  int spostamento_;  // 64 - log2 of the table's size
 };

@@ -28,7 +28,7 @@ class LettoreFile {
 
   // Gives the buffer back if a very large file grew it; the view of the
   // last reading is then no longer valid.
-  void cedi_spazio_grande() { cedi_se_oltre(spazio_, kTestoTenuto); }
+  void cedi_se_oltre() { ::cedi_se_oltre(spazio_, kTestoTenuto); }
 
  private:
   SpazioFile spazio_;
@@ -66,7 +66,7 @@ void testo_pagina_file(const std::string& file_name, std::string& pagina, const 
   const auto testo = lettore_pagine().leggi(file_name, svuotato);
   if (!testo) throw arresto_non_trovo(file_name, errno);
   testo_pagina(*testo, pagina, codifica);
-  lettore_pagine().cedi_spazio_grande();
+  lettore_pagine().cedi_se_oltre();
 }
 
 std::optional<std::int64_t> conta_o_segnala(const std::string& file_name) {
@@ -84,7 +84,7 @@ std::optional<std::int64_t> conta_o_segnala(const std::string& file_name) {
     ++conteggio;
     return true;
   });
-  lettore_pagine().cedi_spazio_grande();
+  lettore_pagine().cedi_se_oltre();
   return conteggio;
 }
 

@@ -246,6 +246,52 @@ TEST(Indice, EveryNodeOfAWordSharesItsOneCopy) {
   EXPECT_EQ(molte.parole(), 5000u);
 }
 
+// Two long words whose keys meet (a hash collision, forced here by handing
+// both the same key) are two words of the storage, each with its own copy,
+// and each is found as itself.
+TEST(Indice, LongWordsWithEqualKeysKeepCopiesOfTheirOwn) {
+  const std::uint64_t chiave = chiave_parola("lunghissimaparola");
+  const std::vector<std::string> parole = {"lunghissimaparola", "lunghissimaparolb", "altraparolalunga"};
+  Archivio archivio;
+  for (std::uint32_t n = 0; n < parole.size(); ++n) {
+    ASSERT_EQ(archivio.parola_tenuta(parole[n], chiave), n) << parole[n];
+  }
+  for (std::uint32_t n = 0; n < parole.size(); ++n) {
+    EXPECT_EQ(archivio.numero_parola(parole[n], chiave), n) << parole[n];
+    EXPECT_EQ(archivio.parola_tenuta(parole[n], chiave), n) << parole[n];
+    EXPECT_EQ(std::string_view(archivio.copia(n), parole[n].size() + 1), parole[n] + ' ');
+  }
+  EXPECT_EQ(archivio.numero_parola("lunghissimaparolc", chiave), ParoleTenute::kNessuna);
+}
+
+// A short word is copied with one 8-byte store, which runs past the copy:
+// 3-byte words take 4 bytes each, so the last copy in a region ends at the
+// region's last byte and its store runs 4 bytes past it. The store must
+// keep room for that store; in this test's build a region is followed by a
+// page that faults when touched. 4 MiB of copies, past the first region.
+TEST(Indice, AShortWordsStoreStaysInsideTheStorage) {
+  constexpr int kAlfabeto = 100;
+  constexpr int kParole = kAlfabeto * kAlfabeto * kAlfabeto;
+  const auto parola = [](int i) {
+    std::string p(3, ' ');
+    for (char& c : p) {
+      c = static_cast<char>('!' + i % kAlfabeto);  // never a blank
+      i /= kAlfabeto;
+    }
+    return p;
+  };
+  Archivio archivio;
+  for (int i = 0; i < kParole; ++i) {
+    const std::string p = parola(i);
+    ASSERT_EQ(archivio.parola_tenuta(p, chiave_parola(p)), static_cast<std::uint32_t>(i));
+  }
+  // Each copy whole, after the stores of the words that followed it.
+  for (int i = 0; i < kParole; ++i) {
+    ASSERT_EQ(std::string_view(archivio.copia(static_cast<std::uint32_t>(i)), 4), parola(i) + ' ') << i;
+  }
+  EXPECT_EQ(archivio.byte_parole(), std::uint64_t{3} * kParole);
+}
+
 // ---------------------------------------------------------------------------
 // ricercaContatto
 // ---------------------------------------------------------------------------

@@ -5,10 +5,12 @@
 // read them, tells of every page, and stops on a failure with its message.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <string>
 #include <utility>
@@ -236,6 +238,23 @@ Guasto guasto_a(Lavorazione lavorazione, std::int64_t k) {
   };
 }
 
+// The dictionary and a page list of pages p1 to p5, page j named `rotta`
+// instead and not written.
+void scrivi_cinque_pagine(std::int64_t j, const std::string& rotta) {
+  scrivi(kDizionario, "il\n");
+  std::string elenco;
+  for (std::int64_t p = 1; p <= 5; ++p) {
+    // Built in steps: GCC 12 warns falsely (-Wrestrict) on a literal
+    // joined to a string in an optimized build.
+    std::string nome = std::to_string(p);
+    nome.insert(nome.begin(), 'p');
+    if (p == j) nome = rotta;
+    if (p != j) scrivi(nome, "il sole " + nome);
+    elenco += nome + " ";
+  }
+  scrivi(kElenco, elenco);
+}
+
 // A failure of the index's threads at page k against one of the loop's own
 // at page j, a page missing or a directory: the earliest page's is
 // reported. At j = k the page never reaches the threads.
@@ -248,18 +267,7 @@ TEST_F(Indicizzazione, TheEarliestPagesFailureIsReported) {
         SCOPED_TRACE(std::string(lavorazione == Lavorazione::taglio ? "cutting" : "filing") + " fails at page 3, " +
                      (propria == Propria::mancante ? "missing" : "a directory") + " at page " + std::to_string(j));
         std::filesystem::remove_all("rotta");
-        scrivi(kDizionario, "il\n");
-        std::string elenco;
-        for (std::int64_t p = 1; p <= 5; ++p) {
-          // Built in steps: GCC 12 warns falsely (-Wrestrict) on a literal
-          // joined to a string in an optimized build.
-          std::string nome = std::to_string(p);
-          nome.insert(nome.begin(), 'p');
-          if (p == j) nome = "rotta";
-          if (p != j) scrivi(nome, "il sole " + nome);
-          elenco += nome + " ";
-        }
-        scrivi(kElenco, elenco);
+        scrivi_cinque_pagine(j, "rotta");
         if (propria == Propria::cartella) std::filesystem::create_directory("rotta");
         for (const Squadra squadra : {Squadra{1, 1}, Squadra{2, 3}}) {
           OpzioniFiliera opzioni{{4, 4096}, squadra, Esecuzione::thread_propri, {}};
@@ -298,6 +306,21 @@ class TenutaNellaFifo {
   int scrittore_ = -1;
 };
 
+// A `fine` that tells `detti` the failure it was handed and whether the loop
+// was held in the FIFO then, and lets the loop go on.
+Nastro::Fine detti_a(std::vector<std::string>& detti, TenutaNellaFifo& fifo) {
+  return [&detti, &fifo](std::exception_ptr errore) {
+    try {
+      std::rethrow_exception(errore);
+    } catch (const MemoriaEsaurita& memoria) {
+      detti.push_back("page " + std::to_string(memoria.pagina()) + (fifo.tenuta() ? ", held" : ""));
+    } catch (...) {
+      detti.push_back("another failure");
+    }
+    fifo.lascia();
+  };
+}
+
 TEST_F(Indicizzazione, AFailureOfThePagesHandedOverWinsOverTheLoopsLater) {
   for (const Lavorazione lavorazione : {Lavorazione::taglio, Lavorazione::archiviazione}) {
     for (const bool con_fine : {false, true}) {
@@ -317,20 +340,63 @@ TEST_F(Indicizzazione, AFailureOfThePagesHandedOverWinsOverTheLoopsLater) {
         if (!con_fine) fifo.lascia();
         throw std::bad_alloc();
       };
-      if (con_fine) {
-        opzioni.fine = [&](std::exception_ptr errore) {
-          try {
-            std::rethrow_exception(errore);
-          } catch (const MemoriaEsaurita& memoria) {
-            detti.push_back("page " + std::to_string(memoria.pagina()) + (fifo.tenuta() ? ", held" : ""));
-          } catch (...) {
-            detti.push_back("another failure");
-          }
-          fifo.lascia();
-        };
-      }
+      if (con_fine) opzioni.fine = detti_a(detti, fifo);
       EXPECT_EQ(fallimento_di(opzioni), "the threads', at page 1");
       EXPECT_EQ(detti, con_fine ? std::vector<std::string>{"page 1, held"} : std::vector<std::string>{});
+    }
+  }
+}
+
+// Page j a FIFO nobody writes, against a failure of the index's threads at
+// page k. The loop is held in the FIFO's reading for good, as the program
+// would be: for j > k the threads' failure is certain meanwhile and must be
+// handed to `fine` while the loop is held (the program ends there); for
+// j <= k page k never reaches the threads, so nothing may be reported while
+// the loop is held, and once the dictionary is gone and the FIFO at an end
+// the loop's own failure at page j is the one that comes out.
+TEST_F(Indicizzazione, APageHeldInAFifoAgainstAFailureOfTheThreads) {
+  constexpr std::int64_t k = 3;
+  for (const Lavorazione lavorazione : {Lavorazione::taglio, Lavorazione::archiviazione}) {
+    for (const std::int64_t j : {k - 1, k, k + 1}) {
+      for (const Squadra squadra : {Squadra{1, 1}, Squadra{2, 3}}) {
+        SCOPED_TRACE(std::string(lavorazione == Lavorazione::taglio ? "cutting" : "filing") +
+                     " fails at page 3, the FIFO at page " + std::to_string(j) + ", " +
+                     std::to_string(squadra.tagliatori) + " cutters");
+        std::filesystem::remove("attesa");
+        scrivi_cinque_pagine(j, "attesa");
+        TenutaNellaFifo fifo;
+        std::once_flag tenuta;
+        std::atomic<bool> guasto_tentato{false};
+        std::vector<std::string> detti;  // what fine was told, and whether the loop was held then
+        OpzioniFiliera opzioni{{4, 4096}, squadra, Esecuzione::thread_propri, {}};
+        opzioni.guasto = [&](Lavorazione qui, std::int64_t pagina) {
+          if (j <= k && qui == Lavorazione::taglio && pagina == j - 1) {
+            // The page before the FIFO is on the threads, so the loop
+            // goes on to the FIFO: once it is held there, its own failure.
+            std::call_once(tenuta, [&] {
+              fifo.attendi_il_lettore();
+              std::filesystem::remove(kDizionario);
+              fifo.lascia();
+            });
+          }
+          if (qui != lavorazione || pagina != k) return;
+          guasto_tentato = true;
+          // On every filer that takes page k, only once the loop is held.
+          std::call_once(tenuta, [&] { fifo.attendi_il_lettore(); });
+          throw std::bad_alloc();
+        };
+        opzioni.fine = detti_a(detti, fifo);
+        const std::string fallimento = fallimento_di(opzioni);
+        if (j > k) {
+          EXPECT_EQ(fallimento, "the threads', at page 3");
+          EXPECT_EQ(detti, std::vector<std::string>{"page 3, held"});
+        } else {
+          EXPECT_EQ(fallimento, "the loop's, at dizionario.txt");
+          EXPECT_EQ(detti, std::vector<std::string>{});
+          EXPECT_FALSE(guasto_tentato);
+        }
+        if (HasFailure()) return;
+      }
     }
   }
 }

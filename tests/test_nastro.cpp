@@ -153,7 +153,7 @@ void controlla_a_passi(const LimitiCoda& limiti, Squadra squadra, const std::vec
         nastro.accoda(posto, dimensioni[i]);
         consegnate = i + 1;
       }
-      nastro.concludi();
+      nastro.smaltisci();
     });
 
     const std::size_t n = dimensioni.size();
@@ -266,7 +266,7 @@ TEST(Nastro, PagesCutOutOfOrderAreFiledInOrder) {
     EXPECT_EQ(nastro.stato().tagliate, 0u);
     EXPECT_EQ(nastro.stato().archiviate, 0u);
     tagli[0].concedi();
-    nastro.concludi();
+    nastro.smaltisci();
     controlla_registro(registro, kPagine);
   });
 }
@@ -289,7 +289,7 @@ TEST(Nastro, APlaceIsHandedOutAgainOnceEveryFilerIsPastIt) {
       posti[posto].tagli = 0;
       nastro.accoda(posto, i % 7);
     }
-    nastro.concludi();
+    nastro.smaltisci();
     controlla_registro(registro, 200);
   });
 }
@@ -317,7 +317,7 @@ TEST(Nastro, MovesOnItsWakeUpsAlone) {
           posti[posto].tagli = 0;
           nastro.accoda(posto, i % 5);
         }
-        nastro.concludi();
+        nastro.smaltisci();
         controlla_registro(registro, kPagine);
       });
     }
@@ -360,7 +360,7 @@ TEST(Nastro, EveryStepWakesTheSleepersItLetsGoOn) {
           if (fermata) {
             nastro.ferma();
           } else {
-            nastro.concludi();
+            nastro.smaltisci();
           }
           controlla_registro(registro, pagine);
         });
@@ -396,7 +396,7 @@ TEST(Nastro, EachPageHandedOverWakesACutterOfItsOwn) {
       nastro.accoda(posto, 1);
       if (i % 2 == 1) attendi_finche([&] { return nastro.stato().tagliate == i + 1; });
     }
-    nastro.concludi();
+    nastro.smaltisci();
     EXPECT_EQ(entrati.load(), 2 * kCoppie);
   });
 }
@@ -412,7 +412,7 @@ TEST(Nastro, WithoutThreadsEachPageIsCutAndFiledAsItIsQueued) {
     nastro.accoda(posto, 100);
     EXPECT_EQ(nastro.stato().consegnate, 0u);
   }
-  nastro.concludi();
+  nastro.smaltisci();
   EXPECT_EQ(lavori, (std::vector<std::string>{"t0", "a0", "a1", "t0", "a0", "a1", "t0", "a0", "a1"}));
 }
 
@@ -427,11 +427,11 @@ TEST(Nastro, WithoutThreadsAFailureComesOutOfItsHandOver) {
   EXPECT_NO_THROW(nastro.accoda(nastro.attendi_posto(1), 1));
   numero = 1;
   EXPECT_THROW(nastro.accoda(nastro.attendi_posto(1), 1), std::runtime_error);
-  EXPECT_NO_THROW(nastro.concludi());
+  EXPECT_NO_THROW(nastro.smaltisci());
 }
 
 // Failures on several threads at once: the earliest page's comes out, of
-// `controlla`, `attendi_posto` and `concludi` alike, and is handed to
+// `controlla`, `attendi_posto` and `smaltisci` alike, and is handed to
 // `fine` once, after every earlier page was filed by every filer; nothing
 // at or after the failing page is filed.
 TEST(Nastro, TheEarliestPagesFailureWinsWhateverOrderTheyStrike) {
@@ -496,7 +496,7 @@ TEST(Nastro, TheEarliestPagesFailureWinsWhateverOrderTheyStrike) {
             posti[posto].dati = dati_di(i, 1);
             nastro.accoda(posto, 1);
           }
-          nastro.concludi();
+          nastro.smaltisci();
         } catch (const std::runtime_error& e) {
           return e.what();
         }
@@ -514,7 +514,7 @@ TEST(Nastro, TheEarliestPagesFailureWinsWhateverOrderTheyStrike) {
           (caso.attesa == caso.archivio_fallito ? "file " : "cut ") + std::to_string(caso.attesa);
       EXPECT_EQ(fine.get(), nome);
       // Given again, and to `fine` once, once every filer had every earlier page.
-      EXPECT_THROW(nastro.concludi(), std::runtime_error);
+      EXPECT_THROW(nastro.smaltisci(), std::runtime_error);
       EXPECT_EQ(avvisi.load(), 1);
       EXPECT_EQ(avvisato, nome);
       for (std::size_t f = 0; f < 2; ++f) {
@@ -653,7 +653,7 @@ TEST(Nastro, StressOfRandomSizesSpeedsAndThreads) {
         if (caso() % 16 == 0) std::this_thread::yield();
         if (caso() % 64 == 0) std::this_thread::sleep_for(50us);
       }
-      nastro.concludi();
+      nastro.smaltisci();
       controlla_registro(registro, voci);
       if (testing::Test::HasFailure()) return;
     }

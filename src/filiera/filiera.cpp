@@ -59,8 +59,8 @@ Filiera::Filiera(Indice& indice, const OpzioniFiliera& opzioni)
       archivisti_(crea_archivisti(indice, squadra_.archivisti)),
       nastro_(
           opzioni.limiti, squadra_,
-          [this](std::size_t posto, std::size_t chi) { taglia(lotti_[posto], *tagliatori_[chi]); },
-          [this](std::size_t posto, std::size_t chi) { archivia(lotti_[posto], *archivisti_[chi], chi); },
+          [this](std::size_t posto, std::size_t chi) { taglia_lotto(lotti_[posto], *tagliatori_[chi]); },
+          [this](std::size_t posto, std::size_t chi) { archivia_lotto(lotti_[posto], *archivisti_[chi], chi); },
           opzioni.esecuzione, opzioni.fine) {}
 
 Filiera::~Filiera() {
@@ -68,7 +68,7 @@ Filiera::~Filiera() {
   pubblica();
 }
 
-void Filiera::taglia(Lotto& lotto, Taglierina& taglierina) const {
+void Filiera::taglia_lotto(Lotto& lotto, Taglierina& taglierina) const {
   // Memory that runs out names the page being cut.
   alla_pagina(lotto.pagina, [&] {
     if (guasto_) guasto_(Lavorazione::taglio, lotto.pagina);
@@ -103,7 +103,7 @@ void Filiera::taglia(Lotto& lotto, Taglierina& taglierina) const {
   });
 }
 
-void Filiera::archivia(Lotto& lotto, Archivista& archivista, std::size_t chi) const {
+void Filiera::archivia_lotto(Lotto& lotto, Archivista& archivista, std::size_t chi) const {
   alla_pagina(lotto.pagina, [&] {
     if (guasto_) guasto_(Lavorazione::archiviazione, lotto.pagina);
     const std::uint32_t da = lotto.inizio[chi];
@@ -111,8 +111,9 @@ void Filiera::archivia(Lotto& lotto, Archivista& archivista, std::size_t chi) co
                    lotto.ordine.data() + da, lotto.inizio[chi + 1] - da, lotto.pagina);
   });
   // The other filers are done reading the page: the place is this
-  // thread's until it tells the ring.
-  if (lotto.da_archiviare.fetch_sub(1, std::memory_order_acq_rel) == 1) libera_se_grande(lotto);
+  // thread's until it tells the ring. Its storage goes back when it holds
+  // more than a place's share of the ring's bytes.
+  if (lotto.da_archiviare.fetch_sub(1, std::memory_order_acq_rel) == 1) lotto.cedi_se_oltre(tenuto_posto_);
 }
 
 void Filiera::consegna(std::int64_t pagina, SpazioFile& html, Contenuto contenuto,
@@ -134,18 +135,18 @@ std::size_t Filiera::Lotto::tenuti() const {
          chiavi.capacity() * sizeof(chiavi[0]) + secchi.capacity() + ordine.capacity() * sizeof(ordine[0]);
 }
 
-void Filiera::libera_se_grande(Lotto& lotto) const {
-  if (lotto.tenuti() <= tenuto_posto_) return;
-  SpazioFile().swap(lotto.html);
-  std::string().swap(lotto.testo);
-  Lista().swap(lotto.argv);
-  Chiavi().swap(lotto.chiavi);
-  std::vector<std::uint8_t>().swap(lotto.secchi);
-  std::vector<std::uint32_t>().swap(lotto.ordine);
+void Filiera::Lotto::cedi_se_oltre(std::size_t tenuto) {
+  if (tenuti() <= tenuto) return;
+  SpazioFile().swap(html);
+  std::string().swap(testo);
+  Lista().swap(argv);
+  Chiavi().swap(chiavi);
+  std::vector<std::uint8_t>().swap(secchi);
+  std::vector<std::uint32_t>().swap(ordine);
 }
 
 void Filiera::concludi() {
-  nastro_.concludi();
+  nastro_.smaltisci();
   pubblica();
 }
 

@@ -127,6 +127,9 @@ class Filiera {
 
     // The bytes of storage the place holds.
     std::size_t tenuti() const;
+    // Gives back the place's storage when it holds more than `tenuto`
+    // bytes: a filed page's, which the next page need not reuse.
+    void cedi_se_oltre(std::size_t tenuto);
   };
   // Each thread's own, apart from the others' cache lines.
   struct alignas(64) Taglierina {
@@ -137,13 +140,10 @@ class Filiera {
     Archivio* archivio = nullptr;
   };
 
-  void taglia(Lotto& lotto, Taglierina& taglierina) const;
-  void archivia(Lotto& lotto, Archivista& archivista, std::size_t chi) const;
+  void taglia_lotto(Lotto& lotto, Taglierina& taglierina) const;
+  void archivia_lotto(Lotto& lotto, Archivista& archivista, std::size_t chi) const;
   // The filers' heads into the index.
   void pubblica();
-  // The storage of a filed page goes back when it holds more than a
-  // place's share of the ring's bytes.
-  void libera_se_grande(Lotto& lotto) const;
   static std::vector<std::unique_ptr<Taglierina>> crea_tagliatori(std::size_t n);
   static std::vector<std::unique_ptr<Archivista>> crea_archivisti(Indice& indice, std::size_t n);
 

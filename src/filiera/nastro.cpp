@@ -46,8 +46,8 @@ Nastro::Nastro(LimitiCoda limiti, Squadra squadra, Lavoro taglio, Lavoro archivi
   if (in_linea_) return;
   try {
     thread_.reserve(squadra_.tagliatori + squadra_.archivisti);
-    for (std::size_t k = 0; k < squadra_.tagliatori; ++k) thread_.emplace_back(kPila, [this, k] { taglia(k); });
-    for (std::size_t f = 0; f < squadra_.archivisti; ++f) thread_.emplace_back(kPila, [this, f] { archivia(f); });
+    for (std::size_t k = 0; k < squadra_.tagliatori; ++k) thread_.emplace_back(kPila, [this, k] { ciclo_taglio(k); });
+    for (std::size_t f = 0; f < squadra_.archivisti; ++f) thread_.emplace_back(kPila, [this, f] { ciclo_archiviazione(f); });
   } catch (const std::system_error&) {
     in_linea_ = true;
   } catch (const std::bad_alloc&) {
@@ -181,7 +181,7 @@ void Nastro::rilancia() {
   std::rethrow_exception(errore);
 }
 
-void Nastro::concludi() {
+void Nastro::smaltisci() {
   // Also after a failure already rethrown: it comes out again.
   attendi_fine_e_unisci();
   std::exception_ptr errore;
@@ -230,7 +230,7 @@ bool Nastro::guarda(bool& girato) {
   return true;
 }
 
-void Nastro::taglia(std::size_t tagliatore) {
+void Nastro::ciclo_taglio(std::size_t tagliatore) {
   Blocco blocco(mutex_);
   bool girato = false;  // in this idle spell
   for (;;) {
@@ -273,7 +273,7 @@ void Nastro::taglia(std::size_t tagliatore) {
   }
 }
 
-void Nastro::archivia(std::size_t archivista) {
+void Nastro::ciclo_archiviazione(std::size_t archivista) {
   Blocco blocco(mutex_);
   bool girato = false;  // in this idle spell
   for (;;) {

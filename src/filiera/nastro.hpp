@@ -26,7 +26,7 @@
 // be the earliest once every filer is past every earlier page: then it is
 // handed to `fine`, when set, on the thread that made it certain (the
 // driver ends the process there, even while the page loop waits in a file
-// step), and `attendi_posto`, `controlla` and `concludi` rethrow it.
+// step), and `attendi_posto`, `controlla` and `smaltisci` rethrow it.
 //
 // Without threads (Esecuzione::in_linea, or when a thread cannot be
 // started) each page is cut and then filed by every filer in turn on the
@@ -115,7 +115,7 @@ class Nastro {
   // Waits until every page handed over is filed, or a failure is certain,
   // and stops the threads; rethrows the failure, each time it is called.
   // Nothing may be handed over after it.
-  void concludi();
+  void smaltisci();
   // Stops the threads once every filer has filed the pages some filer
   // already took, so that whole pages only are filed; the rest is dropped.
   // Nothing may be handed over after it.
@@ -143,8 +143,8 @@ class Nastro {
   // mutex until it moves or a short while is over, and returns true; the
   // caller then looks at the ring again. Otherwise false: time to sleep.
   bool guarda(bool& girato) REQUIRES(mutex_);
-  void taglia(std::size_t tagliatore) EXCLUDES(mutex_);
-  void archivia(std::size_t archivista) EXCLUDES(mutex_);
+  void ciclo_taglio(std::size_t tagliatore) EXCLUDES(mutex_);
+  void ciclo_archiviazione(std::size_t archivista) EXCLUDES(mutex_);
   void attendi_fine_e_unisci() EXCLUDES(mutex_);
   [[noreturn]] void rilancia() EXCLUDES(mutex_);
 
@@ -157,7 +157,7 @@ class Nastro {
   // It waits no longer for them: the ring drains while it waits.
   const std::size_t soglia_;
   bool in_linea_ = false;
-  bool chiusa_ = false;  // concludi or ferma called: the producer's own
+  bool chiusa_ = false;  // smaltisci or ferma called: the producer's own
 
   mutable Mutex mutex_;
   std::vector<std::size_t> byte_posto_ GUARDED_BY(mutex_);  // each place's page's bytes
