@@ -1,7 +1,6 @@
 // Files on Windows: the runtime's binary mode, the system's file information
 // for the stamps and what an open file is. Names go to the ANSI file functions
 // unchanged, as fopen takes them.
-#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -9,7 +8,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "arresto.hpp"
 #include "file_piattaforma.hpp"
 
 namespace {
