@@ -110,13 +110,22 @@ void Archivio::aggiungi_segmento() {
   segmenti_.push_back(static_cast<elemento*>(allocate_region(kByteSegmento)));
 }
 
-std::uint32_t Archivio::nuovo_nodo() {
+void Archivio::nuovo_blocco(Blocco& blocco) {
+  if (prossimo_blocco_ + kNodiBlocco > std::uint64_t{kNodiMassimi} + 1) throw std::bad_alloc();
+  // Blocks are handed out in order and never straddle two segments.
+  if ((prossimo_blocco_ >> kBitSegmento) == segmenti_.size()) aggiungi_segmento();
+  blocco.inizio = prossimo_blocco_;
+  blocco.libero = prossimo_blocco_ + kNodiBlocco;
+  prossimo_blocco_ += kNodiBlocco;
+}
+
+std::uint32_t Archivio::nuovo_nodo(std::size_t catena) {
+  assert(catena < kSecchi);
   if (nodi_ >= nodi_massimi_) throw std::bad_alloc();
-  // Node 0 stands unused in the first segment.
-  const auto numero = static_cast<std::uint32_t>(nodi_ + 1);
-  if ((numero >> kBitSegmento) == segmenti_.size()) aggiungi_segmento();
+  Blocco& blocco = blocchi_[catena];
+  if (blocco.libero == blocco.inizio) nuovo_blocco(blocco);
   ++nodi_;
-  return numero;
+  return static_cast<std::uint32_t>(--blocco.libero);
 }
 
 const char* Archivio::copia_parola(std::string_view parola) {

@@ -2,6 +2,11 @@
 // word filed, in bump storage over memory regions from the platform layer
 // (memoria.hpp).
 //
+// Layout: a chain's nodes stand together, in blocks of their own that fill
+// from their end towards their start, so that walking a chain from its head
+// reads memory forwards, a block at a time, instead of one cache line a
+// node (bench/README.md).
+//
 // Ownership: a storage (Archivio) owns its nodes and the bytes of their
 // words, in regions it gives back when it is destroyed. A node is named by
 // its number in its storage, a word by its number among the storage's
@@ -14,12 +19,16 @@
 // and storages apart may be filled at once.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "tabella_chiavi.hpp"
+
+// The index's chains: a word's chain is picked among 53 (indice.hpp).
+inline constexpr int kSecchi = 53;
 
 // One filed word, in the storage that holds its chain. The word's copy
 // (Archivio::copia) ends with a blank: a blank is white space, so no word
@@ -117,8 +126,9 @@ class Archivio {
   Archivio& operator=(const Archivio&) = delete;
   ~Archivio();
 
-  // The number of a new node, zero-filled; std::bad_alloc past the bound.
-  std::uint32_t nuovo_nodo();
+  // The number of a new node of chain `catena` (below kSecchi), zero-filled;
+  // std::bad_alloc past the bound.
+  std::uint32_t nuovo_nodo(std::size_t catena);
   elemento& nodo(std::uint32_t numero) { return segmenti_[numero >> kBitSegmento][numero & kMaschera]; }
   const elemento& nodo(std::uint32_t numero) const {
     return segmenti_[numero >> kBitSegmento][numero & kMaschera];
@@ -145,9 +155,22 @@ class Archivio {
  private:
   static constexpr std::uint32_t kMaschera = (std::uint32_t{1} << kBitSegmento) - 1;
   static constexpr std::size_t kByteSegmento = sizeof(elemento) << kBitSegmento;
+  // A chain's block: 3 KiB of nodes, a whole number of them to a segment.
+  static constexpr std::uint64_t kNodiBlocco = 256;
+  static_assert(((std::uint64_t{1} << kBitSegmento) % kNodiBlocco) == 0);
+  // The numbers of a block, handed out from `libero` - 1 down to `inizio`.
+  struct Blocco {
+    std::uint64_t inizio = 0;
+    std::uint64_t libero = 0;
+  };
   void aggiungi_segmento();
+  void nuovo_blocco(Blocco& blocco);
 
   std::vector<elemento*> segmenti_;
+  std::array<Blocco, kSecchi> blocchi_{};
+  // The first number of the next block; the first block, which holds node
+  // 0, is left unused.
+  std::uint64_t prossimo_blocco_ = kNodiBlocco;
   Arena testo_{8};  // a short word is copied with one 8-byte store
   ParoleTenute tenute_;
   std::uint32_t nodi_massimi_;

@@ -39,11 +39,9 @@ std::FILE* apri_file(const std::string& file_name, ModoFile modo);
 // no descriptor left (EMFILE, ENFILE); the Windows runtime says EMFILE.
 inline bool descrittori_esauriti(int errore) { return errore == EMFILE || errore == ENFILE; }
 
-// Cuts or extends the closed file to `lunghezza` bytes; false on failure,
-// with errno the system's reason.
-// Where the platform opens the file for it, a lack of descriptors throws as
-// apri_file does.
-bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza);
+// Cuts or extends the open file `file`, unbuffered or flushed, to
+// `lunghezza` bytes; false on failure, with errno the system's reason.
+bool imposta_lunghezza(std::FILE* file, std::uint64_t lunghezza);
 
 // Which file an open file is, whatever name, path or link reached it: two
 // open files are one file exactly when their identities are equal. On

@@ -1,5 +1,5 @@
 // Files on POSIX: stat(2) for the stamps, statx(2) or fstat(2) on the open
-// descriptor for what an open file is, truncate(2) for the length.
+// descriptor for what an open file is, ftruncate(2) for the length.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -12,12 +12,12 @@
 
 #include "file_piattaforma.hpp"
 
-bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza) {
+bool imposta_lunghezza(std::FILE* file, std::uint64_t lunghezza) {
   if (lunghezza > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
     errno = EFBIG;
     return false;
   }
-  return truncate(file_name.c_str(), static_cast<off_t>(lunghezza)) == 0;
+  return ftruncate(fileno(file), static_cast<off_t>(lunghezza)) == 0;
 }
 
 namespace {

@@ -1,7 +1,6 @@
 // Files on Windows: the runtime's binary mode, the system's file information
 // for the stamps and what an open file is. Names go to the ANSI file functions
 // unchanged, as fopen takes them.
-#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -9,7 +8,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "arresto.hpp"
 #include "file_piattaforma.hpp"
 
 namespace {
@@ -41,19 +39,14 @@ HANDLE apri_per_informazioni(const std::string& file_name) {
 
 }  // namespace
 
-bool imposta_lunghezza(const std::string& file_name, std::uint64_t lunghezza) {
+bool imposta_lunghezza(std::FILE* file, std::uint64_t lunghezza) {
   if (lunghezza > static_cast<std::uint64_t>(std::numeric_limits<__int64>::max())) {
     errno = EFBIG;
     return false;
   }
-  const int descrittore = _open(file_name.c_str(), _O_WRONLY | _O_BINARY);
-  if (descrittore < 0 && descrittori_esauriti(errno)) throw arresto_descrittori(file_name);
-  if (descrittore < 0) return false;
-  const errno_t impostata = _chsize_s(descrittore, static_cast<__int64>(lunghezza));
-  const bool chiuso = _close(descrittore) == 0;
-  // The first failure's reason.
+  const errno_t impostata = _chsize_s(_fileno(file), static_cast<__int64>(lunghezza));
   if (impostata != 0) errno = impostata;
-  return impostata == 0 && chiuso;
+  return impostata == 0;
 }
 
 std::optional<StatoFile> stato_file(std::FILE* file) {

@@ -11,7 +11,6 @@ FileScrittura::~FileScrittura() {
 }
 
 bool FileScrittura::apri(const std::string& file_name) {
-  file_name_ = file_name;
   file_ = apri_file(file_name, ModoFile::aggiornamento);
   if (file_ == nullptr) file_ = apri_file(file_name, ModoFile::creazione);
   if (file_ == nullptr) {
@@ -25,18 +24,20 @@ bool FileScrittura::apri(const std::string& file_name) {
 
 bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
   assert(file_ != nullptr);
-  const bool scritto = std::fwrite(testo.data(), 1, testo.size(), file_) == testo.size();
-  if (!scritto) errore_ = errno;
+  bool riuscito = std::fwrite(testo.data(), 1, testo.size(), file_) == testo.size();
+  if (!riuscito) errore_ = errno;
+  // The length is set on the file that was written, whatever its name
+  // names by now. A device has no length to set; a file the system cannot
+  // tell is taken for a regular one, and a failure to set its length is
+  // reported.
+  if (riuscito && !(stato_ && !stato_->regolare) && !imposta_lunghezza(file_, testo.size())) {
+    riuscito = false;
+    errore_ = errno;
+  }
   const bool chiuso = std::fclose(file_) == 0;
-  if (scritto && !chiuso) errore_ = errno;
+  if (riuscito && !chiuso) errore_ = errno;
   file_ = nullptr;
-  if (!scritto || !chiuso) return false;
-  // A device has no length to set. A file the system cannot tell is taken
-  // for a regular one, and a failure to set its length is reported.
-  if (stato_ && !stato_->regolare) return true;
-  if (imposta_lunghezza(file_name_, testo.size())) return true;
-  errore_ = errno;
-  return false;
+  return riuscito && chiuso;
 }
 
 void testo_pagina_aperto(const std::string& file_name, std::string& pagina, const FileScrittura& sito,

@@ -49,7 +49,6 @@ class FileScrittura {
   int errore() const { return errore_; }
 
  private:
-  std::string file_name_;
   std::FILE* file_ = nullptr;
   std::optional<StatoFile> stato_;
   int errore_ = 0;

@@ -68,11 +68,12 @@ std::int32_t pagina_del_nodo(std::int64_t pagina) {
 
 namespace {
 
-// aggiungiContatto for a word whose key is `chiave`, its page checked.
+// aggiungiContatto for a word whose key is `chiave`, its page checked, in
+// chain `catena`.
 std::uint32_t aggiungiContatto(Archivio& archivio, std::uint32_t p, std::int32_t a, std::string_view arg,
-                               std::uint64_t chiave) {
+                               std::uint64_t chiave, std::size_t catena) {
   const std::uint32_t parola = archivio.parola_tenuta(arg, chiave);
-  const std::uint32_t numero = archivio.nuovo_nodo();
+  const std::uint32_t numero = archivio.nuovo_nodo(catena);
   archivio.nodo(numero) = {a, parola, p};
   return numero;
 }
@@ -80,7 +81,9 @@ std::uint32_t aggiungiContatto(Archivio& archivio, std::uint32_t p, std::int32_t
 }  // namespace
 
 std::uint32_t aggiungiContatto(Archivio& archivio, std::uint32_t p, std::int64_t a, std::string_view arg) {
-  return aggiungiContatto(archivio, p, pagina_del_nodo(a), arg, chiave_parola(arg));
+  const std::uint64_t chiave = chiave_parola(arg);
+  return aggiungiContatto(archivio, p, pagina_del_nodo(a), arg, chiave,
+                          static_cast<std::size_t>(secchio(arg, chiave)));
 }
 
 void archivia_pagina(Indice& indice, const Lista& argv, const Chiavi& chiavi, std::int64_t pagina) {
@@ -88,7 +91,7 @@ void archivia_pagina(Indice& indice, const Lista& argv, const Chiavi& chiavi, st
   for (std::size_t y = 0; argv[y].data() != nullptr; ++y) {
     const auto b = static_cast<std::size_t>(secchio(argv[y], chiavi[y]));
     Archivio& archivio = indice.archivio_numero(indice.archivi[b]);
-    indice.lista[b] = aggiungiContatto(archivio, indice.lista[b], a, argv[y], chiavi[y]);
+    indice.lista[b] = aggiungiContatto(archivio, indice.lista[b], a, argv[y], chiavi[y], b);
   }
 }
 
@@ -103,7 +106,7 @@ void archivia_posti(Teste& lista, Archivio& archivio, const Lista& argv, const C
     if (i + kAvanti < n) archivio.anticipa_parola(chiavi[posti[i + kAvanti]]);
     const std::uint32_t y = posti[i];
     std::uint32_t& testa = lista[secchi[y]];
-    testa = aggiungiContatto(archivio, testa, a, argv[y], chiavi[y]);
+    testa = aggiungiContatto(archivio, testa, a, argv[y], chiavi[y], secchi[y]);
   }
 }
 

@@ -29,8 +29,6 @@
 #include "archivio.hpp"
 #include "lista.hpp"
 
-inline constexpr int kSecchi = 53;
-
 // The word numbered `numero` in `archivio`.
 std::string_view parola_numero(const Archivio& archivio, std::uint32_t numero);
 // The word of `nodo`, a node of `archivio`.
@@ -88,7 +86,8 @@ struct Indice {
 std::int32_t pagina_del_nodo(std::int64_t pagina);
 
 // A new node holding page `a` and the storage's copy of `arg`, heading the
-// chain whose head is node `p` of `archivio`; its number.
+// chain whose head is node `p` of `archivio`, among the nodes of `arg`'s
+// chain (secchio); its number.
 std::uint32_t aggiungiContatto(Archivio& archivio, std::uint32_t p, std::int64_t a, std::string_view arg);
 
 // Files every word of `argv` up to its null view under page `pagina`;

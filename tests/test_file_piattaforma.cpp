@@ -444,15 +444,32 @@ TEST_F(FilePiattaforma, ReadingAMissingFileFails) {
   EXPECT_EQ(apri_file(percorso("assente.txt"), ModoFile::lettura), nullptr);
 }
 
-TEST_F(FilePiattaforma, LengthIsCutAndExtended) {
+TEST_F(FilePiattaforma, LengthIsCutAndExtendedThroughTheOpenFile) {
   const std::string file_name = crea("lungo.txt", "0123456789");
-  ASSERT_TRUE(imposta_lunghezza(file_name, 4));
-  EXPECT_EQ(byte_di(file_name), "0123");
-  ASSERT_TRUE(imposta_lunghezza(file_name, 6));
-  EXPECT_EQ(byte_di(file_name), "0123\0\0"s);
-  ASSERT_TRUE(imposta_lunghezza(file_name, 0));
-  EXPECT_EQ(byte_di(file_name), "");
-  EXPECT_FALSE(imposta_lunghezza(percorso("assente.txt"), 0));
+  std::FILE* file = apri_file(file_name, ModoFile::aggiornamento);
+  ASSERT_NE(file, nullptr);
+#ifdef _WIN32
+  const std::string scritto = file_name;
+#else
+  // The length is the open file's, even once its name names another (a
+  // file open on Windows cannot be renamed).
+  const std::string scritto = percorso("spostato.txt");
+  fs::rename(file_name, scritto);
+#endif
+  ASSERT_TRUE(imposta_lunghezza(file, 4));
+  EXPECT_EQ(byte_di(scritto), "0123");
+  ASSERT_TRUE(imposta_lunghezza(file, 6));
+  EXPECT_EQ(byte_di(scritto), "0123\0\0"s);
+  ASSERT_TRUE(imposta_lunghezza(file, 0));
+  EXPECT_EQ(byte_di(scritto), "");
+  std::fclose(file);
+  crea("lungo.txt", "altro");
+  // A file open for reading only cannot have its length set.
+  std::FILE* lettura = apri_file(file_name, ModoFile::lettura);
+  ASSERT_NE(lettura, nullptr);
+  EXPECT_FALSE(imposta_lunghezza(lettura, 0));
+  std::fclose(lettura);
+  EXPECT_EQ(byte_di(file_name), "altro");
 }
 
 struct CasoScrittura {

@@ -98,13 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPausa{"elenco_accorciato", [](const Cartella& c) { c.scrivi("elenco.txt", "a.txt b.txt\n"); },
                   kPrompt + riga("b.txt", "mare") + kChiusura, 0, false, "il mare ", ""},
         // The scratch file, already open for page 2, is replaced by a
-        // directory: its text cannot be made to hold exactly page 2.
+        // directory: page 2's text goes to the file it replaced, and the
+        // read-back finds a directory.
         CasoPausa{"sito_diventa_cartella",
                   [](const Cartella& c) {
                     c.rimuovi("sito.txt");
                     c.crea_cartella("sito.txt");
                   },
-                  kErroreChiusura, 1, false, std::nullopt, causa("sito.txt", ragione_cartella())}),
+                  "Non trovo il file sito.txt\n", 1, true, std::nullopt, causa("sito.txt", ragione_cartella())}),
     PerNome());
 
 // ---------------------------------------------------------------------------

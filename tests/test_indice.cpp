@@ -130,6 +130,32 @@ TEST(Indice, NumbersPastWhatANodeHoldsAreOutOfRoom) {
   EXPECT_EQ(catena(Catena{&archivio, testa}), (std::vector<Nodo>{{3, "tre"}, {2, "due"}, {kUltimaPagina, "ultima"}}));
 }
 
+// A chain's nodes stand together whatever other chains file between them,
+// so that a chain is read forwards in memory: from its head, each next node
+// is the one right after it, but where a block of 256 ends.
+TEST(Indice, AChainsNodesStandTogether) {
+  Indice indice;
+  ListaDiProva pagina({"casa", "mare", "sole", "vento"});
+  constexpr std::int64_t kPagine = 1000;
+  for (std::int64_t k = 1; k <= kPagine; ++k) archivia_pagina(indice, pagina.lista, pagina.chiavi, k);
+  std::set<std::size_t> catene;
+  for (std::string_view parola : {"casa", "mare", "sole", "vento"}) {
+    catene.insert(static_cast<std::size_t>(sum_of_ascii(parola)));
+  }
+  ASSERT_GT(catene.size(), 1u) << "the words must fall in different chains";
+  for (const std::size_t b : catene) {
+    std::int64_t nodi = 0;
+    std::int64_t salti = 0;
+    for (std::uint32_t n = indice.lista[b]; n != 0; n = indice.archivio.nodo(n).pun) {
+      const std::uint32_t dopo = indice.archivio.nodo(n).pun;
+      if (dopo != 0 && dopo != n + 1) ++salti;
+      ++nodi;
+    }
+    EXPECT_GE(nodi, kPagine) << "chain " << b;
+    EXPECT_LE(salti, nodi / 256) << "chain " << b;
+  }
+}
+
 // Nodes stand in segments: a chain that runs through several keeps every
 // node, the first segment's and the last's alike.
 TEST(Indice, AChainRunsAcrossTheNodeSegments) {
