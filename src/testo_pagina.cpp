@@ -7,13 +7,10 @@
 #include "byte_parola.hpp"
 #include "classi_byte.hpp"
 
-// The wide code needs the AVX-512 intrinsics and a compiler that builds one
-// function for an instruction set the rest of the program does not assume.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define TESTO_LARGO 1
+#include "istruzioni.hpp"
+
+#if MOTORE_AVX512
 #include <immintrin.h>
-#else
-#define TESTO_LARGO 0
 #endif
 
 namespace {
@@ -133,11 +130,11 @@ char* pagina_portabile(std::string_view testo, char* const inizio) {
   return scritto;
 }
 
-#if TESTO_LARGO
+#if MOTORE_AVX512
 // The wide code: 64 bytes a turn in one AVX-512 register. Only these
 // functions are compiled for AVX-512, and only after the processor was found
 // to have it are they called.
-#define LARGO __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt")))
+#define LARGO MOTORE_CON_AVX512
 
 // The white space among the 64 bytes of `x`, a bit a byte: the blank and
 // bytes 9 to 13 (9 to 13 less 9, unsigned, are at most 4; bytes from 0x80
@@ -196,38 +193,20 @@ LARGO char* pagina_larga(std::string_view testo, char* const inizio) {
 
 }  // namespace
 
-bool codice_disponibile(CodiceTesto codice) {
-  if (codice == CodiceTesto::portabile) return true;
-#if TESTO_LARGO
-  // The processor's features as the system lets them be used: where the
-  // system does not save the AVX-512 registers, or under a tool that hides
-  // them, they count as missing. Read now, should this run before the
-  // constructors that read them.
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
-#else
-  return false;
-#endif
-}
-
-void testo_pagina(std::string_view testo, std::string& pagina, Codifica codifica, CodiceTesto codice) {
+void testo_pagina(std::string_view testo, std::string& pagina, Codifica codifica, Istruzioni istruzioni) {
   if (codifica == Codifica::utf8) testo = senza_bom(testo);
-#if TESTO_LARGO
-  if (codice == CodiceTesto::avx512) {
+#if MOTORE_AVX512
+  if (istruzioni == Istruzioni::avx512) {
     pagina.resize(testo.size() + kMargineLargo);
     pagina.resize(static_cast<std::size_t>(pagina_larga(testo, pagina.data()) - pagina.data()));
     return;
   }
 #endif
-  (void)codice;
+  (void)istruzioni;
   pagina.resize(testo.size() + kMarginePortabile);
   pagina.resize(static_cast<std::size_t>(pagina_portabile(testo, pagina.data()) - pagina.data()));
 }
 
 void testo_pagina(std::string_view testo, std::string& pagina, Codifica codifica) {
-  // Chosen once, at the first page: the widest code this processor runs.
-  static const CodiceTesto codice =
-      codice_disponibile(CodiceTesto::avx512) ? CodiceTesto::avx512 : CodiceTesto::portabile;
-  testo_pagina(testo, pagina, codifica, codice);
+  testo_pagina(testo, pagina, codifica, istruzioni_cpu());
 }

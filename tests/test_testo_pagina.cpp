@@ -134,10 +134,12 @@ TEST(TestoPaginaModello, MatchesThePlainModelOnEveryText) {
 // 8, 16 and 64 bytes, at the page's start and end too. Each random page
 // goes in new storage, so that a store past the room made meets the end of
 // its allocation.
-class OgniCodice : public testing::TestWithParam<CodiceTesto> {
+class OgniCodice : public testing::TestWithParam<Istruzioni> {
  protected:
   void SetUp() override {
-    if (!codice_disponibile(GetParam())) GTEST_SKIP() << "this processor lacks AVX-512 F, BW or VBMI2";
+    if (GetParam() != Istruzioni::portabili && istruzioni_cpu() != GetParam()) {
+      GTEST_SKIP() << "this processor or this build lacks AVX-512 (F, BW, VBMI, VBMI2)";
+    }
   }
 
   std::string testo(std::string_view file, Codifica codifica = Codifica::windows_1252) {
@@ -213,9 +215,9 @@ TEST_P(OgniCodice, MatchesThePlainModelOnRandomPages) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(TestoPagina, OgniCodice, testing::Values(CodiceTesto::portabile, CodiceTesto::avx512),
-                         [](const testing::TestParamInfo<CodiceTesto>& codice) {
-                           return codice.param == CodiceTesto::portabile ? "portabile" : "avx512";
+INSTANTIATE_TEST_SUITE_P(TestoPagina, OgniCodice, testing::Values(Istruzioni::portabili, Istruzioni::avx512),
+                         [](const testing::TestParamInfo<Istruzioni>& codice) {
+                           return codice.param == Istruzioni::portabili ? "portabile" : "avx512";
                          });
 
 TEST_F(TestoPagina, APageThatCannotBeReadStopsTheRun) {
