@@ -33,12 +33,6 @@ std::vector<std::unique_ptr<Filiera::Taglierina>> Filiera::crea_tagliatori(std::
   return tagliatori;
 }
 
-std::array<std::uint8_t, kSecchi> Filiera::archivisti_dei_secchi(std::size_t n) {
-  std::array<std::uint8_t, kSecchi> archivista_di{};
-  for (std::size_t b = 0; b < kSecchi; ++b) archivista_di[b] = static_cast<std::uint8_t>(b % n);
-  return archivista_di;
-}
-
 std::vector<std::unique_ptr<Filiera::Archivista>> Filiera::crea_archivisti(Indice& indice, std::size_t n) {
   std::vector<std::unique_ptr<Archivista>> archivisti;
   for (std::size_t f = 0; f < n; ++f) {
@@ -63,7 +57,6 @@ Filiera::Filiera(Indice& indice, const OpzioniFiliera& opzioni)
       lotti_(std::max<std::size_t>(opzioni.limiti.posti, 1)),
       tagliatori_(crea_tagliatori(squadra_.tagliatori)),
       archivisti_(crea_archivisti(indice, squadra_.archivisti)),
-      archivista_di_(archivisti_dei_secchi(squadra_.archivisti)),
       nastro_(
           opzioni.limiti, squadra_,
           [this](std::size_t posto, std::size_t chi) { taglia_lotto(lotti_[posto], *tagliatori_[chi]); },
@@ -100,13 +93,11 @@ void Filiera::taglia_lotto(Lotto& lotto, Taglierina& taglierina) const {
     for (std::size_t y = 0; y < n; ++y) {
       const auto b = static_cast<std::uint8_t>(secchio(lotto.argv[y], lotto.chiavi[y]));
       lotto.secchi[y] = b;
-      ++lotto.inizio[archivista_di_[b] + 1];
+      ++lotto.inizio[b % filer + 1];
     }
     for (std::size_t f = 0; f < filer; ++f) lotto.inizio[f + 1] += lotto.inizio[f];
     // inizio[f] runs ahead while filer f's words are placed, then is put back.
-    for (std::size_t y = 0; y < n; ++y) {
-      lotto.ordine[lotto.inizio[archivista_di_[lotto.secchi[y]]]++] = static_cast<std::uint32_t>(y);
-    }
+    for (std::size_t y = 0; y < n; ++y) lotto.ordine[lotto.inizio[lotto.secchi[y] % filer]++] = static_cast<std::uint32_t>(y);
     for (std::size_t f = filer; f > 0; --f) lotto.inizio[f] = lotto.inizio[f - 1];
     lotto.inizio[0] = 0;
   });

@@ -146,8 +146,6 @@ class Filiera {
   void pubblica();
   static std::vector<std::unique_ptr<Taglierina>> crea_tagliatori(std::size_t n);
   static std::vector<std::unique_ptr<Archivista>> crea_archivisti(Indice& indice, std::size_t n);
-  // Chain b's filer, b mod n, looked up rather than divided for each word.
-  static std::array<std::uint8_t, kSecchi> archivisti_dei_secchi(std::size_t n);
 
   Indice& indice_;
   const Squadra squadra_;  // at most one filer for each chain
@@ -160,6 +158,5 @@ class Filiera {
   std::vector<Lotto> lotti_;
   std::vector<std::unique_ptr<Taglierina>> tagliatori_;
   std::vector<std::unique_ptr<Archivista>> archivisti_;
-  const std::array<std::uint8_t, kSecchi> archivista_di_;
   Nastro nastro_;  // last: its threads start once everything above is ready
 };
