@@ -6,7 +6,9 @@
 //     page, and read again only when its stamp changed);
 //   - the page opened and read whole;
 //   - sito.txt opened without truncation (created when missing), the page's
-//     bytes written in place, its length set, closed;
+//     bytes written in place, its length set when it was longer than them
+//     (the floor knows the length it wrote last; the page loop asks the
+//     open file), closed;
 //   - sito.txt opened again and read back whole;
 //   - a stat of dizionario.txt (its stop words are taken at every page).
 //
@@ -21,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -49,11 +52,14 @@ bool leggi_tutto(const char* nome, std::vector<char>& buffer, std::size_t& letti
   }
 }
 
-bool scrivi_sito(const char* dati, std::size_t quanti, bool tronca) {
+// `lunghezza` is sito.txt's length as last written, or SIZE_MAX when not
+// known yet.
+bool scrivi_sito(const char* dati, std::size_t quanti, bool tronca, std::size_t& lunghezza) {
   const int fd = open("sito.txt", O_WRONLY | O_CREAT | (tronca ? O_TRUNC : 0), 0666);
   if (fd < 0) return false;
   bool ok = write(fd, dati, quanti) == static_cast<ssize_t>(quanti);
-  if (!tronca) ok = ok && ftruncate(fd, static_cast<off_t>(quanti)) == 0;
+  if (!tronca && lunghezza > quanti) ok = ok && ftruncate(fd, static_cast<off_t>(quanti)) == 0;
+  lunghezza = quanti;
   return close(fd) == 0 && ok;
 }
 
@@ -97,6 +103,7 @@ int main(int argc, char** argv) {
   const std::string_view testo(elenco.data(), lunghezza_elenco);
   const auto spazio = [](char c) { return std::strchr(" \t\n\v\f\r", c) != nullptr && c != '\0'; };
   std::string nome;
+  std::size_t lunghezza_sito = SIZE_MAX;
   for (std::size_t i = 0; i < testo.size();) {
     while (i < testo.size() && spazio(testo[i])) ++i;
     if (i == testo.size()) break;
@@ -106,7 +113,7 @@ int main(int argc, char** argv) {
     std::size_t letti = 0;
     std::size_t riletti = 0;
     const bool ok = (!modo.stat_timbri || timbro("elenco.txt")) && leggi_tutto(nome.c_str(), pagina, letti) &&
-                    scrivi_sito(pagina.data(), letti, modo.tronca) && leggi_tutto("sito.txt", sito, riletti) &&
+                    scrivi_sito(pagina.data(), letti, modo.tronca, lunghezza_sito) && leggi_tutto("sito.txt", sito, riletti) &&
                     riletti == letti && (!modo.stat_timbri || timbro("dizionario.txt"));
     if (!ok) {
       std::fprintf(stderr, "errore alla pagina %s\n", nome.c_str());

@@ -27,10 +27,14 @@ bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
   bool riuscito = std::fwrite(testo.data(), 1, testo.size(), file_) == testo.size();
   if (!riuscito) errore_ = errno;
   // The length is set on the file that was written, whatever its name
-  // names by now. A device has no length to set; a file the system cannot
-  // tell is taken for a regular one, and a failure to set its length is
+  // names by now, and only when it was longer than the text: written from
+  // its start, a file no longer than the text now holds exactly the text.
+  // A device has no length to set; a file the system cannot tell is taken
+  // for a regular one of any length, and a failure to set its length is
   // reported.
-  if (riuscito && !(stato_ && !stato_->regolare) && !imposta_lunghezza(file_, testo.size())) {
+  const bool da_accorciare =
+      !stato_ || (stato_->regolare && static_cast<std::uint64_t>(stato_->byte) > testo.size());
+  if (riuscito && da_accorciare && !imposta_lunghezza(file_, testo.size())) {
     riuscito = false;
     errore_ = errno;
   }

@@ -4,6 +4,7 @@
 //   arresto.hpp        failures that end the run; the three file names
 //   classi_byte.hpp    the byte classes and the walk over a text's words
 //   codifica.hpp       Windows-1252 or UTF-8: the byte order mark, UTF-8's delimiters
+//   istruzioni.hpp     the byte loops' instruction sets: portable, or AVX-512
 //   lettori_parole.hpp the word readers: files whole or word by word, the query word
 //   lettore_pagine.hpp the page loop's reader: pages through one buffer, the page count
 //   testo_pagina.hpp   the page text
@@ -28,6 +29,7 @@
 #include "dizionario.hpp"
 #include "filtri.hpp"
 #include "indice.hpp"
+#include "istruzioni.hpp"
 #include "lettore_pagine.hpp"
 #include "lettori_parole.hpp"
 #include "lettura_cache.hpp"

@@ -9,6 +9,10 @@
 #include "classi_byte.hpp"
 #include "chiave_parola.hpp"
 
+#if MOTORE_AVX512
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The key of the token of `n` bytes at `inizio`, in a text that starts at
@@ -25,9 +29,62 @@ std::uint64_t chiave_token(const char* testo, const char* inizio, std::size_t n)
   return chiave_parola(std::string_view(inizio, n));
 }
 
+#if MOTORE_AVX512
+// The delimiter table as four rows of 64 bytes, for the wide look-up.
+struct ClassiDelimitatori {
+  alignas(64) std::array<unsigned char, 256> byte{};
+  constexpr ClassiDelimitatori() {
+    for (std::size_t b = 0; b < 256; ++b) byte[b] = kTabella.delimitatore[b] ? 1 : 0;
+  }
+};
+constexpr ClassiDelimitatori kClassi;
+
+// The token edges of `lunghezza` bytes 64 at a time, as the byte loop of
+// TaglioABlocchi::prossimo finds them: an edge wherever a token byte follows
+// a delimiter or a delimiter follows a token byte, the byte before the
+// first being a token byte when `dentro` is 1. Writes each edge's position
+// at limiti[n], limiti[n + 1], ..., and returns the new n; `dentro` becomes
+// 1 when the last byte is a token byte. With `Segnati`, `byte` holds a 1 for
+// each delimiter (the UTF-8 marks) instead of the text.
+template <bool Segnati>
+MOTORE_CON_AVX512 std::size_t bordi_avx512(const char* byte, std::size_t lunghezza, std::uint32_t* limiti,
+                                           std::size_t n, unsigned& dentro) {
+  const __m512i riga0 = _mm512_load_si512(kClassi.byte.data());
+  const __m512i riga1 = _mm512_load_si512(kClassi.byte.data() + 64);
+  const __m512i riga2 = _mm512_load_si512(kClassi.byte.data() + 128);
+  const __m512i riga3 = _mm512_load_si512(kClassi.byte.data() + 192);
+  std::uint64_t prima = dentro;
+  for (std::size_t i = 0; i < lunghezza; i += 64) {
+    const std::size_t resto = lunghezza - i;
+    // The bytes past the end are neither read nor edges.
+    const std::uint64_t validi = resto >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << resto) - 1;
+    const __m512i x = _mm512_maskz_loadu_epi8(validi, byte + i);
+    __mmask64 delimitatori;
+    if constexpr (Segnati) {
+      delimitatori = _mm512_test_epi8_mask(x, x);
+    } else {
+      // Each byte's class from the row pair its top bit picks.
+      const __m512i basse = _mm512_permutex2var_epi8(riga0, x, riga1);
+      const __m512i alte = _mm512_permutex2var_epi8(riga2, x, riga3);
+      const __m512i classe = _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), basse, alte);
+      delimitatori = _mm512_test_epi8_mask(classe, classe);
+    }
+    const std::uint64_t parola = ~static_cast<std::uint64_t>(delimitatori) & validi;
+    std::uint64_t bordi = (parola ^ ((parola << 1) | prima)) & validi;
+    for (; bordi != 0; bordi &= bordi - 1) {
+      limiti[n++] = static_cast<std::uint32_t>(i + static_cast<std::size_t>(std::countr_zero(bordi)));
+    }
+    prima = resto >= 64 ? parola >> 63 : (parola >> (resto - 1)) & 1;
+  }
+  dentro = static_cast<unsigned>(prima);
+  return n;
+}
+#endif
+
 }  // namespace
 
-TaglioABlocchi::TaglioABlocchi(std::string_view html, Codifica codifica) : testo_(html.data()), codifica_(codifica) {
+TaglioABlocchi::TaglioABlocchi(std::string_view html, Codifica codifica, Istruzioni istruzioni)
+    : testo_(html.data()), codifica_(codifica), istruzioni_(istruzioni) {
   const char* p = html.data();
   const char* const fine = p + html.size();
   // The first token ends at a blank alone, so it keeps any punctuation.
@@ -69,15 +126,22 @@ std::size_t TaglioABlocchi::prossimo(Lista& vet, Chiavi& chiavi, std::size_t da)
       dentro ^= bordo;
     }
   };
+  const bool larghe = MOTORE_AVX512 && istruzioni_ == Istruzioni::avx512;
   if (codifica_ == Codifica::utf8) {
     // The block's delimiters first, since UTF-8 spells three of them with
     // more than one byte; the first token ends at a blank, so no sequence
     // straddles the start of what follows it.
     std::array<unsigned char, kBlocco> segni;
     segna_delimitatori_utf8(std::string_view(resto_, fine_), inizio, inizio + lunghezza, segni.data());
-    bordi([&](std::size_t i) { return unsigned{segni[i]}; });
+#if MOTORE_AVX512
+    if (larghe) n = bordi_avx512<true>(reinterpret_cast<const char*>(segni.data()), lunghezza, limiti.data(), n, dentro);
+#endif
+    if (!larghe) bordi([&](std::size_t i) { return unsigned{segni[i]}; });
   } else {
-    bordi([&](std::size_t i) { return unsigned{kTabella.delimitatore[static_cast<unsigned char>(p[i])]}; });
+#if MOTORE_AVX512
+    if (larghe) n = bordi_avx512<false>(p, lunghezza, limiti.data(), n, dentro);
+#endif
+    if (!larghe) bordi([&](std::size_t i) { return unsigned{kTabella.delimitatore[static_cast<unsigned char>(p[i])]}; });
   }
   // The text's end closes a token still open; a block's end only carries
   // it over.
@@ -117,8 +181,9 @@ std::size_t TaglioABlocchi::prossimo(Lista& vet, Chiavi& chiavi, std::size_t da)
   return dopo;
 }
 
-std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi, Codifica codifica) {
-  TaglioABlocchi taglio(html, codifica);
+std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi, Codifica codifica,
+                          Istruzioni istruzioni) {
+  TaglioABlocchi taglio(html, codifica, istruzioni);
   std::size_t conteggio = 0;
   while (!taglio.finito()) conteggio = taglio.prossimo(vet, chiavi, conteggio);
   vet.resize(conteggio + 1);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "codifica.hpp"
+#include "istruzioni.hpp"
 #include "lista.hpp"
 
 // The cut of one text, a block of its bytes at a time, for a caller that
@@ -28,7 +29,10 @@ class TaglioABlocchi {
   // a fixed array of this many entries plus two.
   static constexpr std::size_t kBlocco = 4096;
 
-  explicit TaglioABlocchi(std::string_view html, Codifica codifica = Codifica::windows_1252);
+  // `istruzioni` sets how the edges are found, with the same tokens either
+  // way.
+  explicit TaglioABlocchi(std::string_view html, Codifica codifica = Codifica::windows_1252,
+                          Istruzioni istruzioni = istruzioni_cpu());
 
   // Whether every token has been handed out.
   bool finito() const { return finito_; }
@@ -49,6 +53,7 @@ class TaglioABlocchi {
   unsigned dentro_ = 0;        // 1 while a token is open there
   bool finito_ = false;
   Codifica codifica_;
+  Istruzioni istruzioni_;
 };
 
 // Cuts a page text into tokens: the first token runs up to the first blank,
@@ -57,4 +62,4 @@ class TaglioABlocchi {
 // view after the last, `chiavi` with their keys, and returns the count. Both
 // lists are resized, so their storage is reused.
 std::int64_t taglia_token(std::string_view html, Lista& vet, Chiavi& chiavi,
-                          Codifica codifica = Codifica::windows_1252);
+                          Codifica codifica = Codifica::windows_1252, Istruzioni istruzioni = istruzioni_cpu());

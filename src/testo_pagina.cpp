@@ -7,6 +7,12 @@
 #include "byte_parola.hpp"
 #include "classi_byte.hpp"
 
+#include "istruzioni.hpp"
+
+#if MOTORE_AVX512
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Runs of eight bytes as one integer, the first byte lowest (a little-endian
@@ -66,16 +72,14 @@ char* scrivi_salvo(char* scritto, std::uint64_t y, std::uint64_t salta) {
   return scritto;
 }
 
-}  // namespace
+// The page text of `testo` from `inizio` on, sixteen bytes a turn; returns
+// its end. Every word but the last is followed by at least one white-space
+// byte, so the page text is at most one byte longer than the file. The
+// output never runs ahead of the input, and the stores of scrivi_salvo may
+// write up to eight bytes past the file's length: room is needed for them.
+constexpr std::size_t kMarginePortabile = 8;
 
-void testo_pagina(std::string_view testo, std::string& pagina, Codifica codifica) {
-  if (codifica == Codifica::utf8) testo = senza_bom(testo);
-  // Every word but the last is followed by at least one white-space byte,
-  // so the page text is at most one byte longer than the file. The output
-  // never runs ahead of the input, and the stores of scrivi_salvo may write
-  // up to eight bytes past the file's length: room is made for them.
-  pagina.resize(testo.size() + 8);
-  char* const inizio = pagina.data();
+char* pagina_portabile(std::string_view testo, char* const inizio) {
   char* scritto = inizio;
   const char* p = testo.data();
   const char* const fine = p + testo.size();
@@ -123,5 +127,86 @@ void testo_pagina(std::string_view testo, std::string& pagina, Codifica codifica
     spazio_prima = s;
   }
   if (spazio_prima == 0) *scritto++ = ' ';
-  pagina.resize(static_cast<std::size_t>(scritto - inizio));
+  return scritto;
+}
+
+#if MOTORE_AVX512
+// The wide code: 64 bytes a turn in one AVX-512 register. Only these
+// functions are compiled for AVX-512, and only after the processor was found
+// to have it are they called.
+#define LARGO MOTORE_CON_AVX512
+
+// The white space among the 64 bytes of `x`, a bit a byte: the blank and
+// bytes 9 to 13 (9 to 13 less 9, unsigned, are at most 4; bytes from 0x80
+// on stay above).
+LARGO inline std::uint64_t bianchi_larghi(__m512i x) {
+  return _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(' ')) |
+         _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8(9)), _mm512_set1_epi8(4));
+}
+
+// Writes at `scritto` the bytes of `x` that `tenuti` keeps, each white-space
+// byte made a blank, and returns the new end. They are compressed into a
+// register and stored as 64 bytes at once (a compress to memory is slow on
+// some processors): the store reaches 64 bytes past `scritto`.
+LARGO inline char* scrivi_tenuti(char* scritto, __m512i x, std::uint64_t bianchi, std::uint64_t tenuti) {
+  const __m512i y = _mm512_mask_blend_epi8(bianchi, x, _mm512_set1_epi8(' '));
+  _mm512_storeu_si512(scritto, _mm512_maskz_compress_epi8(tenuti, y));
+  return scritto + std::popcount(tenuti);
+}
+
+// The page text of `testo` from `inizio` on, as pagina_portabile, 64 bytes
+// a turn; the last turn loads only the bytes that are left (a masked load
+// reads nothing past them). The output never runs ahead of the input, so
+// the stores end at most 64 bytes past the file's length.
+constexpr std::size_t kMargineLargo = 64;
+
+LARGO char* pagina_larga(std::string_view testo, char* const inizio) {
+  char* scritto = inizio;
+  const char* p = testo.data();
+  const char* const fine = p + testo.size();
+  // Whether the byte before is white space, at bit 0: white space at the
+  // start is dropped. A white-space byte is dropped when the byte before it
+  // is white space too.
+  std::uint64_t spazio_prima = 1;
+  for (; fine - p >= 64; p += 64) {
+    const __m512i x = _mm512_loadu_si512(p);
+    const std::uint64_t bianchi = bianchi_larghi(x);
+    const std::uint64_t doppi = bianchi & ((bianchi << 1) | spazio_prima);
+    scritto = scrivi_tenuti(scritto, x, bianchi, ~doppi);
+    spazio_prima = bianchi >> 63;
+  }
+  if (p < fine) {
+    const auto resto = static_cast<unsigned>(fine - p);
+    const std::uint64_t presenti = (std::uint64_t{1} << resto) - 1;
+    // The bytes not loaded are 0, which is not white space.
+    const __m512i x = _mm512_maskz_loadu_epi8(presenti, p);
+    const std::uint64_t bianchi = bianchi_larghi(x);
+    const std::uint64_t doppi = bianchi & ((bianchi << 1) | spazio_prima);
+    scritto = scrivi_tenuti(scritto, x, bianchi, presenti & ~doppi);
+    spazio_prima = (bianchi >> (resto - 1)) & 1;
+  }
+  if (spazio_prima == 0) *scritto++ = ' ';
+  return scritto;
+}
+#undef LARGO
+#endif
+
+}  // namespace
+
+void testo_pagina(std::string_view testo, std::string& pagina, Codifica codifica, Istruzioni istruzioni) {
+  if (codifica == Codifica::utf8) testo = senza_bom(testo);
+#if MOTORE_AVX512
+  if (istruzioni == Istruzioni::avx512) {
+    pagina.resize(testo.size() + kMargineLargo);
+    pagina.resize(static_cast<std::size_t>(pagina_larga(testo, pagina.data()) - pagina.data()));
+    return;
+  }
+#endif
+  (void)istruzioni;
+  pagina.resize(testo.size() + kMarginePortabile);
+  pagina.resize(static_cast<std::size_t>(pagina_portabile(testo, pagina.data()) - pagina.data()));
+}
+
+void testo_pagina(std::string_view testo, std::string& pagina, Codifica codifica) {
+  testo_pagina(testo, pagina, codifica, istruzioni_cpu());
 }

@@ -484,6 +484,7 @@ TEST_F(FilePiattaforma, ScratchFileHoldsExactlyTheText) {
       {"the 28-byte page text over a longer file", std::string(100, 'x'), "Ciao, mondo! L'acqua calda. ",
        "Ciao, mondo! L'acqua calda. "},
       {"a longer text over a shorter file", "corto", "un testo pi\xF9 lungo \x1A ", "un testo pi\xF9 lungo \x1A "},
+      {"a text of the file's own length", "0123456789", "dieci byte", "dieci byte"},
       {"an empty text", "qualcosa di vecchio", "", ""},
       {"NUL and CR bytes", "", "a\0b \r "s, "a\0b \r "s},
       {"line feeds", "1234567890", "a\nb\r\n", "a\nb\r\n"},

@@ -23,13 +23,13 @@ using namespace aiuti;
 // view, and each key checked against the key of the token's bytes. The text
 // is cut in a heap buffer of its exact size, so that the address checker
 // sees any read before its start or past its end.
-std::vector<std::string> tokens_di(std::string_view html, Codifica codifica = Codifica::windows_1252) {
+std::vector<std::string> tokens_con(std::string_view html, Codifica codifica, Istruzioni istruzioni) {
   const std::unique_ptr<char[]> buffer(new char[html.size()]);
   std::copy(html.begin(), html.end(), buffer.get());
   const std::string_view testo(buffer.get(), html.size());
   Lista vet = {"vecchia", "lista"};  // what an earlier page left
   Chiavi chiavi = {1, 2, 3};
-  const std::int64_t conteggio = taglia_token(testo, vet, chiavi, codifica);
+  const std::int64_t conteggio = taglia_token(testo, vet, chiavi, codifica, istruzioni);
   EXPECT_EQ(vet.size(), static_cast<std::size_t>(conteggio) + 1);
   EXPECT_EQ(vet.back().data(), nullptr);
   EXPECT_GE(chiavi.size(), static_cast<std::size_t>(conteggio));
@@ -40,6 +40,16 @@ std::vector<std::string> tokens_di(std::string_view html, Codifica codifica = Co
     EXPECT_EQ(chiavi[i], chiave_parola(token)) << "token " << i << " of " << conteggio;
   }
   return come_stringhe(vet, conteggio);
+}
+
+// The tokens as the program cuts them, with the instructions this processor
+// runs; where that is AVX-512, the portable code must cut the same.
+std::vector<std::string> tokens_di(std::string_view html, Codifica codifica = Codifica::windows_1252) {
+  std::vector<std::string> tokens = tokens_con(html, codifica, istruzioni_cpu());
+  if (istruzioni_cpu() != Istruzioni::portabili) {
+    EXPECT_EQ(tokens_con(html, codifica, Istruzioni::portabili), tokens) << "the portable code";
+  }
+  return tokens;
 }
 
 TEST(Tokenizer, CutsTheWorkedExamplesAndEdgeCases) {
