@@ -134,12 +134,11 @@ char* pagina_portabile(std::string_view testo, char* const inizio) {
 // The wide code: 64 bytes a turn in one AVX-512 register. Only these
 // functions are compiled for AVX-512, and only after the processor was found
 // to have it are they called.
-#define LARGO MOTORE_CON_AVX512
 
 // The white space among the 64 bytes of `x`, a bit a byte: the blank and
 // bytes 9 to 13 (9 to 13 less 9, unsigned, are at most 4; bytes from 0x80
 // on stay above).
-LARGO inline std::uint64_t bianchi_larghi(__m512i x) {
+MOTORE_CON_AVX512 inline std::uint64_t bianchi_larghi(__m512i x) {
   return _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(' ')) |
          _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8(9)), _mm512_set1_epi8(4));
 }
@@ -148,7 +147,7 @@ LARGO inline std::uint64_t bianchi_larghi(__m512i x) {
 // byte made a blank, and returns the new end. They are compressed into a
 // register and stored as 64 bytes at once (a compress to memory is slow on
 // some processors): the store reaches 64 bytes past `scritto`.
-LARGO inline char* scrivi_tenuti(char* scritto, __m512i x, std::uint64_t bianchi, std::uint64_t tenuti) {
+MOTORE_CON_AVX512 inline char* scrivi_tenuti(char* scritto, __m512i x, std::uint64_t bianchi, std::uint64_t tenuti) {
   const __m512i y = _mm512_mask_blend_epi8(bianchi, x, _mm512_set1_epi8(' '));
   _mm512_storeu_si512(scritto, _mm512_maskz_compress_epi8(tenuti, y));
   return scritto + std::popcount(tenuti);
@@ -160,7 +159,7 @@ LARGO inline char* scrivi_tenuti(char* scritto, __m512i x, std::uint64_t bianchi
 // the stores end at most 64 bytes past the file's length.
 constexpr std::size_t kMargineLargo = 64;
 
-LARGO char* pagina_larga(std::string_view testo, char* const inizio) {
+MOTORE_CON_AVX512 char* pagina_larga(std::string_view testo, char* const inizio) {
   char* scritto = inizio;
   const char* p = testo.data();
   const char* const fine = p + testo.size();
@@ -188,7 +187,6 @@ LARGO char* pagina_larga(std::string_view testo, char* const inizio) {
   if (spazio_prima == 0) *scritto++ = ' ';
   return scritto;
 }
-#undef LARGO
 #endif
 
 }  // namespace
@@ -205,8 +203,4 @@ void testo_pagina(std::string_view testo, std::string& pagina, Codifica codifica
   (void)istruzioni;
   pagina.resize(testo.size() + kMarginePortabile);
   pagina.resize(static_cast<std::size_t>(pagina_portabile(testo, pagina.data()) - pagina.data()));
-}
-
-void testo_pagina(std::string_view testo, std::string& pagina, Codifica codifica) {
-  testo_pagina(testo, pagina, codifica, istruzioni_cpu());
 }

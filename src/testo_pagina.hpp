@@ -16,11 +16,9 @@
 
 // The page text of `testo` into `pagina`, whose storage is reused from page
 // to page. UTF-8 text loses a byte order mark at its start, which would
-// otherwise stick to the page's first word.
-void testo_pagina(std::string_view testo, std::string& pagina, Codifica codifica = Codifica::windows_1252);
-
-// testo_pagina with the instructions `istruzioni` (istruzioni.hpp), which
-// the processor must run; the same bytes either way. For the tests that hold
-// each to the plain model; a build without the AVX-512 code runs the
-// portable code in its place.
-void testo_pagina(std::string_view testo, std::string& pagina, Codifica codifica, Istruzioni istruzioni);
+// otherwise stick to the page's first word. `istruzioni` sets how it is
+// made, with the same bytes either way: the processor must run it (tests
+// name either set; a build without the AVX-512 code runs the portable code
+// in its place).
+void testo_pagina(std::string_view testo, std::string& pagina, Codifica codifica = Codifica::windows_1252,
+                  Istruzioni istruzioni = istruzioni_cpu());

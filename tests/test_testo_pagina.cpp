@@ -134,7 +134,7 @@ TEST(TestoPaginaModello, MatchesThePlainModelOnEveryText) {
 // 8, 16 and 64 bytes, at the page's start and end too. Each random page
 // goes in new storage, so that a store past the room made meets the end of
 // its allocation.
-class OgniCodice : public testing::TestWithParam<Istruzioni> {
+class OgniIstruzioni : public testing::TestWithParam<Istruzioni> {
  protected:
   void SetUp() override {
     if (GetParam() != Istruzioni::portabili && istruzioni_cpu() != GetParam()) {
@@ -149,7 +149,7 @@ class OgniCodice : public testing::TestWithParam<Istruzioni> {
   }
 };
 
-TEST_P(OgniCodice, MatchesThePlainModelOnTheTables) {
+TEST_P(OgniIstruzioni, MatchesThePlainModelOnTheTables) {
   std::string pagina = std::string(500, '#');
   for (const Caso& caso : casi_pagina()) {
     testo_pagina(caso.file, pagina, Codifica::windows_1252, GetParam());
@@ -163,7 +163,7 @@ TEST_P(OgniCodice, MatchesThePlainModelOnTheTables) {
   }
 }
 
-TEST_P(OgniCodice, MatchesThePlainModelOnEveryShortText) {
+TEST_P(OgniIstruzioni, MatchesThePlainModelOnEveryShortText) {
   const char tre[] = {'a', ' ', '\r'};
   for (const std::string& prima : {""s, std::string(58, 'x') + ' '}) {
     std::string file = prima + std::string(10, ' ');
@@ -200,7 +200,7 @@ std::string pagina_a_caso(std::size_t n, std::mt19937& caso) {
   return pagina;
 }
 
-TEST_P(OgniCodice, MatchesThePlainModelOnRandomPages) {
+TEST_P(OgniIstruzioni, MatchesThePlainModelOnRandomPages) {
   std::mt19937 caso(11);
   for (std::size_t n = 0; n <= 200; ++n) {
     for (int volta = 0; volta < 50; ++volta) {
@@ -215,9 +215,9 @@ TEST_P(OgniCodice, MatchesThePlainModelOnRandomPages) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(TestoPagina, OgniCodice, testing::Values(Istruzioni::portabili, Istruzioni::avx512),
+INSTANTIATE_TEST_SUITE_P(TestoPagina, OgniIstruzioni, testing::Values(Istruzioni::portabili, Istruzioni::avx512),
                          [](const testing::TestParamInfo<Istruzioni>& codice) {
-                           return codice.param == Istruzioni::portabili ? "portabile" : "avx512";
+                           return codice.param == Istruzioni::portabili ? "portabili" : "avx512";
                          });
 
 TEST_F(TestoPagina, APageThatCannotBeReadStopsTheRun) {
