@@ -132,7 +132,7 @@ void Nastro::accoda(std::size_t posto, std::size_t byte) {
   byte_ += byte;
   tagliato_[posto] = 0;
   ++consegnate_;
-  passo();
+  passo_tagliatori();
   // Watching cutters see the step; a sleeping one is woken, as the page loop
   // may wait elsewhere next for as long as it likes. A cutter sleeps only
   // after a watch with no page, so this costs a wake-up per watch at most.
@@ -214,17 +214,21 @@ StatoNastro Nastro::stato() const {
           archivisti_in_attesa_};
 }
 
-bool Nastro::guarda(bool& girato) {
-  if (girato) return false;
-  girato = true;
-  const std::uint64_t visto = passi_.load(std::memory_order_relaxed);
+bool Nastro::guarda(const std::atomic<std::uint64_t>& passi, Veglia& veglia) {
+  const auto adesso = std::chrono::steady_clock::now();
+  if (!veglia.iniziata) {
+    veglia.iniziata = true;
+    veglia.fine = adesso + kGiro;
+  } else if (adesso >= veglia.fine) {
+    return false;
+  }
+  const std::uint64_t visto = passi.load(std::memory_order_relaxed);
   // The caller's Blocco holds the mutex: it is let go here and taken again
   // before the caller goes on, so the Blocco's hold stands.
   mutex_.unlock();
-  const auto fine = std::chrono::steady_clock::now() + kGiro;
-  for (unsigned i = 1; passi_.load(std::memory_order_relaxed) == visto; ++i) {
+  for (unsigned i = 1; passi.load(std::memory_order_relaxed) == visto; ++i) {
     pausa();
-    if (i % 64 == 0 && std::chrono::steady_clock::now() >= fine) break;
+    if (i % 64 == 0 && std::chrono::steady_clock::now() >= veglia.fine) break;
   }
   mutex_.lock();
   return true;
@@ -232,18 +236,18 @@ bool Nastro::guarda(bool& girato) {
 
 void Nastro::ciclo_taglio(std::size_t tagliatore) {
   Blocco blocco(mutex_);
-  bool girato = false;  // in this idle spell
+  Veglia veglia;  // of this idle spell
   for (;;) {
     if (fermo_) return;
     if (prese_ == consegnate_) {
       if (finito_) return;
-      if (guarda(girato)) continue;
+      if (guarda(passi_tagliatori_, veglia)) continue;
       ++tagliatori_in_attesa_;
       per_tagliatori_.attendi_per(blocco, limiti_.sonno);
       --tagliatori_in_attesa_;
       continue;
     }
-    girato = false;
+    veglia = {};
     const std::uint64_t pagina = prese_++;
     const auto posto = static_cast<std::size_t>(pagina % limiti_.posti);
     std::exception_ptr errore;
@@ -261,7 +265,7 @@ void Nastro::ciclo_taglio(std::size_t tagliatore) {
     tagliato_[posto] = 1;
     const std::uint64_t prima = tagliate_;
     while (tagliate_ < consegnate_ && tagliato_[tagliate_ % limiti_.posti] != 0) ++tagliate_;
-    if (tagliate_ != prima) passo();
+    if (tagliate_ != prima) passo_archivisti();
     // Sleeping filers are woken for every page cut, for the same reason.
     if (tagliate_ != prima && archivisti_in_attesa_ > 0) per_archivisti_.sveglia_tutti();
     std::exception_ptr certo = dopo_un_passo();
@@ -275,7 +279,7 @@ void Nastro::ciclo_taglio(std::size_t tagliatore) {
 
 void Nastro::ciclo_archiviazione(std::size_t archivista) {
   Blocco blocco(mutex_);
-  bool girato = false;  // in this idle spell
+  Veglia veglia;  // of this idle spell
   for (;;) {
     const std::uint64_t pagina = archiviate_[archivista];
     if (fermo_ && pagina >= fermo_a_) return;
@@ -283,13 +287,13 @@ void Nastro::ciclo_archiviazione(std::size_t archivista) {
     if (pagina >= errore_pagina_) return;
     if (pagina == tagliate_) {
       if (finito_ && pagina == consegnate_) return;
-      if (guarda(girato)) continue;
+      if (guarda(passi_archivisti_, veglia)) continue;
       ++archivisti_in_attesa_;
       per_archivisti_.attendi_per(blocco, limiti_.sonno);
       --archivisti_in_attesa_;
       continue;
     }
-    girato = false;
+    veglia = {};
     in_mano_[archivista] = pagina + 1;
     std::exception_ptr errore;
     blocco.rilascia();

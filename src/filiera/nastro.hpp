@@ -33,12 +33,16 @@
 // producer's thread as it is queued, and its failure comes out of `accoda`.
 //
 // Idle threads. A cutter or a filer that finds nothing to do first watches
-// the ring's step count for a short while, without the mutex, and takes up
+// its kind's step count for a short while, without the mutex, and takes up
 // the work that comes in that time without being woken; only then does it
-// sleep, until a wake-up or its idle sleep. Once per idle spell: a thread
-// that keeps finding nothing sleeps. A sleeper is woken by every change it
-// may go on from: a page handed over (a cutter), a page cut (the filers),
-// the end, a stop.
+// sleep, until a wake-up or its idle sleep. The cutters count the pages
+// handed over, the filers the pages cut, and both the end and a stop: a
+// filer that watches is not called back by a page it cannot file yet. The
+// watch lasts a short while from the start of the idle spell, however many
+// steps it sees that bring the watcher no work (a page another cutter
+// took): a thread that keeps finding nothing sleeps. A sleeper is woken by
+// every change it may go on from: a page handed over (a cutter), a page cut
+// (the filers), the end, a stop.
 //
 // Every call but `stato` is the producer's, from one thread.
 #pragma once
@@ -137,12 +141,23 @@ class Nastro {
   // to `fine` when it has just become certain.
   std::exception_ptr dopo_un_passo() REQUIRES(mutex_);
   void avvisa(std::exception_ptr certo) EXCLUDES(mutex_);
-  // A step that may let an idle thread go on.
-  void passo() REQUIRES(mutex_) { passi_.fetch_add(1, std::memory_order_relaxed); }
-  // Once in an idle spell (`girato`): watches the step count without the
-  // mutex until it moves or a short while is over, and returns true; the
-  // caller then looks at the ring again. Otherwise false: time to sleep.
-  bool guarda(bool& girato) REQUIRES(mutex_);
+  // A step that may let an idle cutter, an idle filer, or either go on.
+  void passo_tagliatori() REQUIRES(mutex_) { passi_tagliatori_.fetch_add(1, std::memory_order_relaxed); }
+  void passo_archivisti() REQUIRES(mutex_) { passi_archivisti_.fetch_add(1, std::memory_order_relaxed); }
+  void passo() REQUIRES(mutex_) {
+    passo_tagliatori();
+    passo_archivisti();
+  }
+  // An idle spell's watch: it ends a short while after the spell began,
+  // however many steps it saw that were no work for the watcher.
+  struct Veglia {
+    bool iniziata = false;
+    std::chrono::steady_clock::time_point fine;
+  };
+  // Watches the step count `passi` without the mutex until it moves or the
+  // spell's watch is over, and returns true; the caller then looks at the
+  // ring again. Once the watch is over, false: time to sleep.
+  bool guarda(const std::atomic<std::uint64_t>& passi, Veglia& veglia) REQUIRES(mutex_);
   void ciclo_taglio(std::size_t tagliatore) EXCLUDES(mutex_);
   void ciclo_archiviazione(std::size_t archivista) EXCLUDES(mutex_);
   void attendi_fine_e_unisci() EXCLUDES(mutex_);
@@ -182,9 +197,11 @@ class Nastro {
   std::size_t archivisti_in_attesa_ GUARDED_BY(mutex_) = 0;
   // errore_pagina_, for a look without the mutex.
   std::atomic<std::uint64_t> errore_visto_{kNessuna};
-  // Steps that may let an idle thread go on, counted for the idle threads'
-  // watch (they read it without the mutex).
-  std::atomic<std::uint64_t> passi_{0};
+  // Steps that may let an idle cutter, or an idle filer, go on, counted
+  // for the idle threads' watch (they read them without the mutex). Apart,
+  // so that a watching thread is not called back by the other kind's steps.
+  std::atomic<std::uint64_t> passi_tagliatori_{0};
+  std::atomic<std::uint64_t> passi_archivisti_{0};
 
   Condizione per_tagliatori_;
   Condizione per_archivisti_;
