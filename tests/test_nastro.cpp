@@ -233,14 +233,15 @@ TEST(Nastro, RandomSizesFollowTheAdmissionRule) {
   }
 }
 
-// Pages waiting behind a busy cutter 0 call its helpers, and the pages
-// they cut out of order still reach every filer in page order. Page 0's
-// cut holds cutter 0 until pages 1 to 3 wait behind it, the helpers asleep;
-// cutter 0 then takes page 1 and wakes a helper for the pages behind it,
-// which wakes the next one while enough still wait. With `coda_aiuto` 1 the
-// three pages are cut at once; with 2, page 3 waits alone and no helper
-// takes it up. A helper left asleep holds the test until the watchdog
-// fires.
+// Pages waiting behind a busy cutter 0 call its helpers, a helper that
+// joined in goes on while any page waits, and the pages they cut out of
+// order still reach every filer in page order. Page 0's cut holds cutter 0
+// until pages 1 to 3 wait behind it, the helpers asleep; cutter 0 then
+// takes page 1 and wakes a helper for the pages behind it, which wakes the
+// next one while enough still wait. With `coda_aiuto` 1 the three pages are
+// cut at once; with 2, page 3 waits alone, and the helper that joined takes
+// it once page 2 is cut. A helper left asleep holds the test until the
+// watchdog fires.
 TEST(Nastro, PagesWaitingBehindTheCutterCallItsHelpersAndAreFiledInOrder) {
   for (const std::size_t coda : {1U, 2U}) {
     SCOPED_TRACE("helpers from " + std::to_string(coda) + " pages waiting");
@@ -272,17 +273,19 @@ TEST(Nastro, PagesWaitingBehindTheCutterCallItsHelpersAndAreFiledInOrder) {
       attendi_finche([&] { return tagli[1].iniziati() + tagli[2].iniziati() + tagli[3].iniziati() == insieme; });
       std::this_thread::sleep_for(5ms);
       EXPECT_EQ(tagli[1].iniziati() + tagli[2].iniziati() + tagli[3].iniziati(), insieme);
+      EXPECT_EQ(tagli[3].iniziati(), coda == 1 ? 1u : 0u);
+      // Page 2 cut: the helper that cut it takes page 3, with fewer than
+      // `coda_aiuto` pages waiting, while page 1 is still uncut.
+      tagli[2].concedi();
+      attendi_finche([&] { return tagli[3].iniziati() == 1; });
+      tagli[3].concedi();
       // The later pages cut first: nothing after page 0 is filed while
       // page 1 is uncut.
-      for (std::size_t i = kPagine - 1; i >= 2; --i) {
-        if (tagli[i].iniziati() == 1) tagli[i].concedi();
-      }
-      attendi_finche([&] { return posti[2].tagli + posti[3].tagli == static_cast<int>(insieme) - 1; });
+      attendi_finche([&] { return posti[2].tagli + posti[3].tagli == 2; });
       std::this_thread::sleep_for(5ms);
       EXPECT_EQ(nastro.stato().tagliate, 1u);
       EXPECT_LE(nastro.stato().archiviate, 1u);
       tagli[1].concedi();
-      tagli[3].libera_tutto();
       nastro.smaltisci();
       controlla_registro(registro, kPagine);
     });

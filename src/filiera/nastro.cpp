@@ -252,9 +252,15 @@ bool Nastro::attendi_da_aiutare(Blocco& blocco) {
 void Nastro::ciclo_taglio(std::size_t tagliatore) {
   Blocco blocco(mutex_);
   Veglia veglia;  // of this idle spell
+  // A helper that joined in goes on while any page waits, so that it is
+  // woken once for a run of long pages, not once a page.
+  bool aiuta = false;
   for (;;) {
     if (fermo_) return;
-    if (tagliatore > 0 && !attendi_da_aiutare(blocco)) return;
+    if (tagliatore > 0 && (!aiuta || prese_ == consegnate_)) {
+      if (!attendi_da_aiutare(blocco)) return;
+      aiuta = true;
+    }
     if (prese_ == consegnate_) {
       if (finito_) return;
       if (guarda(passi_tagliatori_, veglia)) continue;

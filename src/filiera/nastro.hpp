@@ -5,9 +5,10 @@
 // page order. Each of `tagliatori` cutter threads takes the oldest page no
 // cutter has taken yet, so any page goes to any cutter and several pages
 // are cut at once, in any order. Cutter 0 takes a page whenever one waits;
-// the others are its helpers, and take one only while `coda_aiuto` pages
-// or more wait to be cut: where the page loop is the slowest part they
-// sleep, and cost the page loop nothing. Each of `archivisti` filer threads takes
+// the others are its helpers: one joins in once `coda_aiuto` pages or more
+// wait to be cut, and goes on while any page waits. Where the page loop or
+// the filers are the slowest part, pages seldom wait that long, and the
+// helpers sleep and cost nothing. Each of `archivisti` filer threads takes
 // every page, in page order, once it is cut: pages reach every filer in the
 // order they were handed over, whatever order they were cut in. A place is
 // free again once every filer is past its page.
@@ -47,7 +48,7 @@
 // every change it may go on from: a page handed over (cutter 0), a cutter
 // taking a page with `coda_aiuto` pages still waiting behind it (a helper),
 // a page cut (the filers), the end, a stop. A helper does not watch: it
-// sleeps as soon as too few pages wait, and the producer never wakes one.
+// sleeps as soon as no page waits, and the producer never wakes one.
 //
 // Every call but `stato` is the producer's, from one thread.
 #pragma once
@@ -78,7 +79,7 @@ struct LimitiCoda {
 struct Squadra {
   std::size_t tagliatori = 1;
   std::size_t archivisti = 1;
-  // Pages waiting to be cut from which a helper takes one up, at least 1.
+  // Pages waiting to be cut from which a helper joins in, at least 1.
   std::size_t coda_aiuto = 2;
 };
 
@@ -168,7 +169,7 @@ class Nastro {
   // Enough pages wait to be cut for a helper to take one.
   bool da_aiutare() const REQUIRES(mutex_) { return consegnate_ - prese_ >= squadra_.coda_aiuto; }
   void ciclo_taglio(std::size_t tagliatore) EXCLUDES(mutex_);
-  // A helper's wait for enough pages; false once it is to end.
+  // A helper's wait for enough pages to join in; false once it is to end.
   bool attendi_da_aiutare(Blocco& blocco) REQUIRES(mutex_);
   // Every sleeping thread, for the end or a stop.
   void sveglia_tutti() REQUIRES(mutex_);
