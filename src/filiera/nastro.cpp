@@ -252,12 +252,12 @@ bool Nastro::attendi_da_aiutare(Blocco& blocco) {
 void Nastro::ciclo_taglio(std::size_t tagliatore) {
   Blocco blocco(mutex_);
   Veglia veglia;  // of this idle spell
-  // A helper that joined in goes on while any page waits, so that it is
-  // woken once for a run of long pages, not once a page.
+  // A helper that joined in goes on while half as many pages wait, so
+  // that it is woken once for a run of long pages, not once a page.
   bool aiuta = false;
   for (;;) {
     if (fermo_) return;
-    if (tagliatore > 0 && (!aiuta || prese_ == consegnate_)) {
+    if (tagliatore > 0 && (!aiuta || !resta_ad_aiutare())) {
       if (!attendi_da_aiutare(blocco)) return;
       aiuta = true;
     }

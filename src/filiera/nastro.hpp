@@ -6,7 +6,7 @@
 // cutter has taken yet, so any page goes to any cutter and several pages
 // are cut at once, in any order. Cutter 0 takes a page whenever one waits;
 // the others are its helpers: one joins in once `coda_aiuto` pages or more
-// wait to be cut, and goes on while any page waits. Where the page loop or
+// wait to be cut, and goes on while half as many wait. Where the page loop or
 // the filers are the slowest part, pages seldom wait that long, and the
 // helpers sleep and cost nothing. Each of `archivisti` filer threads takes
 // every page, in page order, once it is cut: pages reach every filer in the
@@ -48,11 +48,12 @@
 // every change it may go on from: a page handed over (cutter 0), a cutter
 // taking a page with `coda_aiuto` pages still waiting behind it (a helper),
 // a page cut (the filers), the end, a stop. A helper does not watch: it
-// sleeps as soon as no page waits, and the producer never wakes one.
+// sleeps as soon as too few pages wait, and the producer never wakes one.
 //
 // Every call but `stato` is the producer's, from one thread.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -168,6 +169,11 @@ class Nastro {
   bool guarda(const std::atomic<std::uint64_t>& passi, Veglia& veglia) REQUIRES(mutex_);
   // Enough pages wait to be cut for a helper to take one.
   bool da_aiutare() const REQUIRES(mutex_) { return consegnate_ - prese_ >= squadra_.coda_aiuto; }
+  // Enough pages wait for a helper that joined in to go on: half as many,
+  // and at least one.
+  bool resta_ad_aiutare() const REQUIRES(mutex_) {
+    return consegnate_ - prese_ >= std::max<std::size_t>(squadra_.coda_aiuto / 2, 1);
+  }
   void ciclo_taglio(std::size_t tagliatore) EXCLUDES(mutex_);
   // A helper's wait for enough pages to join in; false once it is to end.
   bool attendi_da_aiutare(Blocco& blocco) REQUIRES(mutex_);
