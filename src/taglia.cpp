@@ -15,12 +15,6 @@
 
 namespace {
 
-#if MOTORE_AVX512
-constexpr std::size_t kOltreBordi = 64;  // bordi_avx512's stores past the last edge
-#else
-constexpr std::size_t kOltreBordi = 0;
-#endif
-
 // The key of the token of `n` bytes at `inizio`, in a text that starts at
 // `testo`. A short token is read with one 8-byte load that ends where it
 // ends, which stays inside the text unless the token ends within its first
@@ -45,25 +39,13 @@ struct ClassiDelimitatori {
 };
 constexpr ClassiDelimitatori kClassi;
 
-// The byte positions 0 to 63, from which each turn's edges are picked.
-struct Posizioni {
-  alignas(64) std::array<unsigned char, 64> byte{};
-  constexpr Posizioni() {
-    for (std::size_t b = 0; b < 64; ++b) byte[b] = static_cast<unsigned char>(b);
-  }
-};
-constexpr Posizioni kPosizioni;
-
 // The token edges of `lunghezza` bytes 64 at a time, as the byte loop of
 // TaglioABlocchi::prossimo finds them: an edge wherever a token byte follows
 // a delimiter or a delimiter follows a token byte, the byte before the
 // first being a token byte when `dentro` is 1. Writes each edge's position
 // at limiti[n], limiti[n + 1], ..., and returns the new n; `dentro` becomes
-// 1 when the last byte is a token byte. Each turn's edges are picked from
-// the byte positions at once (`vpcompressb`) and stored as 64 positions,
-// with no loop over the edges: `limiti` has room for kOltreBordi entries
-// past the last edge, which hold no edge. With `Segnati`, `byte` holds a 1
-// for each delimiter (the UTF-8 marks) instead of the text.
+// 1 when the last byte is a token byte. With `Segnati`, `byte` holds a 1 for
+// each delimiter (the UTF-8 marks) instead of the text.
 template <bool Segnati>
 MOTORE_CON_AVX512 std::size_t bordi_avx512(const char* byte, std::size_t lunghezza, std::uint32_t* limiti,
                                            std::size_t n, unsigned& dentro) {
@@ -71,7 +53,6 @@ MOTORE_CON_AVX512 std::size_t bordi_avx512(const char* byte, std::size_t lunghez
   const __m512i riga1 = _mm512_load_si512(kClassi.byte.data() + 64);
   const __m512i riga2 = _mm512_load_si512(kClassi.byte.data() + 128);
   const __m512i riga3 = _mm512_load_si512(kClassi.byte.data() + 192);
-  const __m512i posizioni = _mm512_load_si512(kPosizioni.byte.data());
   std::uint64_t prima = dentro;
   for (std::size_t i = 0; i < lunghezza; i += 64) {
     const std::size_t resto = lunghezza - i;
@@ -89,21 +70,10 @@ MOTORE_CON_AVX512 std::size_t bordi_avx512(const char* byte, std::size_t lunghez
       delimitatori = _mm512_test_epi8_mask(classe, classe);
     }
     const std::uint64_t parola = ~static_cast<std::uint64_t>(delimitatori) & validi;
-    const std::uint64_t bordi = (parola ^ ((parola << 1) | prima)) & validi;
-    const __m512i scelte = _mm512_maskz_compress_epi8(bordi, posizioni);
-    const __m512i base = _mm512_set1_epi32(static_cast<int>(i));
-    std::uint32_t* const dove = limiti + n;
-    // The masked forms, whose idle lanes are zeros: GCC 12 warns of the
-    // plain ones' undefined lanes.
-    const __m128i posti0 = _mm512_maskz_extracti32x4_epi32(0xF, scelte, 0);
-    const __m128i posti1 = _mm512_maskz_extracti32x4_epi32(0xF, scelte, 1);
-    const __m128i posti2 = _mm512_maskz_extracti32x4_epi32(0xF, scelte, 2);
-    const __m128i posti3 = _mm512_maskz_extracti32x4_epi32(0xF, scelte, 3);
-    _mm512_storeu_si512(dove, _mm512_add_epi32(base, _mm512_maskz_cvtepu8_epi32(0xFFFF, posti0)));
-    _mm512_storeu_si512(dove + 16, _mm512_add_epi32(base, _mm512_maskz_cvtepu8_epi32(0xFFFF, posti1)));
-    _mm512_storeu_si512(dove + 32, _mm512_add_epi32(base, _mm512_maskz_cvtepu8_epi32(0xFFFF, posti2)));
-    _mm512_storeu_si512(dove + 48, _mm512_add_epi32(base, _mm512_maskz_cvtepu8_epi32(0xFFFF, posti3)));
-    n += static_cast<std::size_t>(std::popcount(bordi));
+    std::uint64_t bordi = (parola ^ ((parola << 1) | prima)) & validi;
+    for (; bordi != 0; bordi &= bordi - 1) {
+      limiti[n++] = static_cast<std::uint32_t>(i + static_cast<std::size_t>(std::countr_zero(bordi)));
+    }
     prima = resto >= 64 ? parola >> 63 : (parola >> (resto - 1)) & 1;
   }
   dentro = static_cast<unsigned>(prima);
@@ -142,7 +112,7 @@ std::size_t TaglioABlocchi::prossimo(Lista& vet, Chiavi& chiavi, std::size_t da)
   // Each byte writes its position as a possible start (kept when it is one)
   // and as a possible end, so only whole tokens are kept. A token still
   // open from the block before holds slot 0, its start being aperto_.
-  std::array<std::uint32_t, kBlocco + 2 + kOltreBordi> limiti;
+  std::array<std::uint32_t, kBlocco + 2> limiti;
   limiti[0] = 0;
   std::size_t n = dentro_;
   unsigned dentro = dentro_;  // 1 while inside a token
