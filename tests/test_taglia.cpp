@@ -198,7 +198,8 @@ TEST(Tokenizer, AnEdgeAtEveryByteIsCut) {
   constexpr std::size_t kB = TaglioABlocchi::kBlocco;
   for (const std::size_t lunghezza : {std::size_t{130}, kB - 1, kB + 1, 2 * kB + 64}) {
     for (std::size_t fitto = 0; fitto < 70; fitto += 23) {
-      std::string html = "x" + std::string(fitto, 'y');
+      std::string html(fitto + 1, 'y');
+      html[0] = 'x';
       for (std::size_t i = 0; html.size() < lunghezza; ++i) html += i % 2 == 0 ? ' ' : "ab.è"[i % 4];
       SCOPED_TRACE("length " + std::to_string(lunghezza) + ", after " + std::to_string(fitto));
       EXPECT_EQ(tokens_di(html), token_modello(html));
