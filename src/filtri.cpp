@@ -83,7 +83,15 @@ std::int64_t confronta(Lista& argv, std::int64_t num, InsiemeParole& visti, Chia
 
 std::int64_t Tagliatore::estrai(std::string_view html, const InsiemeParole& stop, Lista& vet, Chiavi& chiavi,
                                 Codifica codifica) {
-  // A page that failed part way may have left words here.
+  // The set of words seen starts from the stop words, sown again only when
+  // they are not the ones sown last: a stop word is then a word already
+  // seen, and one lookup a token drops both. A page that failed part way
+  // may have left words here.
+  if (stop.versione() != vuote_seminate_) {
+    vuote_seminate_ = 0;
+    visti_.semina(stop);
+    vuote_seminate_ = stop.versione();
+  }
   visti_.svuota();
   TaglioABlocchi taglio(html, codifica);
   std::size_t tenuti = 0;
@@ -92,14 +100,16 @@ std::int64_t Tagliatore::estrai(std::string_view html, const InsiemeParole& stop
   // block's tokens at most.
   while (!taglio.finito()) {
     const std::size_t tagliati = taglio.prossimo(vet, chiavi, tenuti);
-    const std::size_t scelti = togli_parole_vuote(vet, chiavi, tenuti, tagliati, stop);
-    tenuti = togli_ripetute(vet, chiavi, tenuti, scelti, visti_);
+    tenuti = togli_ripetute(vet, chiavi, tenuti, tagliati, visti_);
   }
   visti_.svuota();
   vet.resize(tenuti + 1);
   chiavi.resize(tenuti);
   vet[tenuti] = std::string_view{};
   // A table grown by a page of very many different words goes back.
-  if (visti_.celle() > 4 * kVociTenute) visti_ = InsiemeParole();
+  if (visti_.celle() > 4 * (kVociTenute + 2 * visti_.seme())) {
+    visti_ = InsiemeParole();
+    vuote_seminate_ = 0;
+  }
   return static_cast<std::int64_t>(tenuti);
 }

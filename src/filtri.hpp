@@ -32,8 +32,10 @@ std::int64_t confronta(Lista& argv, std::int64_t num, InsiemeParole& visti, Chia
 
 // One cutter's own state: cuts a page text and drops its stop words and
 // repeats in one pass over its tokens, a block at a time (TaglioABlocchi),
-// each token checked against the stop words and the page's words so far as
-// it comes. For one thread at a time; each cutting thread owns one.
+// each token looked up once in a set of the page's words so far sown with
+// the stop words (InsiemeParole::semina), sown again only when the stop
+// words given are another set or were changed. For one thread at a time;
+// each cutting thread owns one.
 class Tagliatore {
  public:
   Tagliatore() = default;
@@ -52,5 +54,6 @@ class Tagliatore {
                       Codifica codifica = Codifica::windows_1252);
 
  private:
-  InsiemeParole visti_;  // the page's words so far; empty between pages
+  InsiemeParole visti_;  // the stop words and the page's words so far; the stop words alone between pages
+  std::uint64_t vuote_seminate_ = 0;  // the version of the stop words sown in visti_, 0 for none
 };

@@ -12,6 +12,17 @@
 // inserted since the last one, not the table's size, so one set serves page
 // after page.
 //
+// A set may hold a seed (`semina`): another set's words, put in first, that
+// `svuota` leaves in place. The cutter seeds its set of words seen with the
+// stop words, so that one lookup drops a token that is either. No probe of
+// a seed word passes through a later word, as the seed goes in first and
+// growth puts the words back in the order they came, so emptying the later
+// words cuts no seed word's probe.
+//
+// Every state of every set has a number of its own (`versione`), never
+// given to another, so a user can tell that a set is the one it saw last,
+// unchanged, without comparing its words.
+//
 // Lookups run once or twice for every token of every page, and whether the
 // word is there is as good as random: for a short word whose first cell is
 // free or holds its key, the answer is that comparison, with no branch on
@@ -37,6 +48,12 @@ class InsiemeParole {
 
  public:
   InsiemeParole();
+  // A copy or a move is a new state of both sets.
+  InsiemeParole(const InsiemeParole& altro);
+  InsiemeParole(InsiemeParole&& altro) noexcept;
+  InsiemeParole& operator=(const InsiemeParole& altro);
+  InsiemeParole& operator=(InsiemeParole&& altro) noexcept;
+  ~InsiemeParole() = default;
 
   // Adds `parola`, whose key is `chiave`; true when it was not there yet.
   bool inserisci(std::string_view parola, std::uint64_t chiave) { return Inserimenti(*this, 1)(parola, chiave); }
@@ -52,6 +69,7 @@ class InsiemeParole {
 
   // Makes room for `altre` more words with the table kept a quarter full.
   void riserva(std::size_t altre) {
+    versione_ = nuova_versione();
     if ((usate_ + altre) * 4 > tabella_.size()) ingrandisci(usate_ + altre);
   }
 
@@ -102,8 +120,16 @@ class InsiemeParole {
     int spostamento_;
   };
 
+  // Takes out every word but the seed's.
   void svuota();
+  // Empties the set and makes the words of `seme` its seed. When memory runs
+  // out it throws std::bad_alloc, the set left empty with no seed.
+  void semina(const InsiemeParole& seme);
+  // The words of the seed.
+  std::size_t seme() const { return base_; }
   std::size_t size() const { return usate_; }
+  // The number of this state of this set; 0 is no set's.
+  std::uint64_t versione() const { return versione_; }
   // The table's cells: four for every word it was last made room for.
   std::size_t celle() const { return tabella_.size(); }
 
@@ -125,9 +151,12 @@ class InsiemeParole {
   std::size_t trova(std::string_view parola, std::uint64_t chiave, std::size_t i) const;
   bool inserisci_oltre(std::string_view parola, std::uint64_t chiave, std::size_t i);
   void ingrandisci(std::size_t necessarie);
+  static std::uint64_t nuova_versione();
 
   TabellaChiavi<Cella> tabella_;
   std::vector<std::string_view> parole_;  // long words only, beside their keys
   std::vector<std::size_t> occupate_;     // the cells in use, for svuota
   std::size_t usate_ = 0;
+  std::size_t base_ = 0;  // the seed: the first base_ of occupate_
+  std::uint64_t versione_;
 };

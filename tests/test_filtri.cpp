@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -347,6 +348,40 @@ TEST(Tagliatore, ListsGrowWithTheWordsKeptNotWithTheTokens) {
   EXPECT_EQ(come_stringhe(vet, 3), (std::vector<std::string>{"mare", "sole", "sole\xE8"}));
   EXPECT_LE(vet.capacity(), 2 * TaglioABlocchi::kBlocco);
   EXPECT_LE(chiavi.capacity(), 2 * TaglioABlocchi::kBlocco);
+}
+
+// One cutter, page after page, with stop words that change between pages:
+// a word added to the same set, a set emptied, another set built where the
+// last one stood, long stop words among them. Each page drops exactly the
+// stop words of its own call, never those sown for an earlier one.
+TEST(Tagliatore, DropsTheStopWordsOfEachCallWhenTheyChange) {
+  const std::string testo = "x il mare e la parola lunghissima, il sole e la parola lunghissima";
+  Tagliatore tagliatore;
+  Lista vet;
+  Chiavi chiavi;
+  const auto parole = [&](const InsiemeParole& stop) {
+    const std::int64_t n = tagliatore.estrai(testo, stop, vet, chiavi);
+    return come_stringhe(vet, n);
+  };
+  using Parole = std::vector<std::string>;
+  const std::string lunga = "lunghissima";
+  InsiemeParole stop;
+  stop.inserisci("il");
+  EXPECT_EQ(parole(stop), (Parole{"x", "mare", "e", "la", "parola", "lunghissima", "sole"}));
+  EXPECT_EQ(parole(stop), (Parole{"x", "mare", "e", "la", "parola", "lunghissima", "sole"}));
+  stop.inserisci("la");
+  stop.inserisci(lunga);
+  EXPECT_EQ(parole(stop), (Parole{"x", "mare", "e", "parola", "sole"}));
+  stop.svuota();
+  EXPECT_EQ(parole(stop), (Parole{"x", "il", "mare", "e", "la", "parola", "lunghissima", "sole"}));
+  std::optional<InsiemeParole> altro;
+  for (const char* vuota : {"e", "mare", "sole"}) {
+    altro.emplace();  // likely at the same address as the one before
+    altro->inserisci(vuota);
+    Parole attese = {"x", "il", "mare", "e", "la", "parola", "lunghissima", "sole"};
+    std::erase(attese, vuota);
+    EXPECT_EQ(parole(*altro), attese) << vuota;
+  }
 }
 
 // Memory that runs out part way through a page leaves the cutter usable:

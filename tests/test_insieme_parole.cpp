@@ -13,6 +13,7 @@
 
 #include "chiave_parola.hpp"
 #include "insieme_parole.hpp"
+#include "tabella_chiavi.hpp"
 
 using namespace std::string_literals;
 
@@ -196,6 +197,103 @@ TEST(InsiemeParole, InsertionsInARowAgreeWithStdSet) {
     EXPECT_FALSE(insieme.contiene("b"));
     EXPECT_FALSE(insieme.contiene("bbbbbbbbbbbb"));
   }
+}
+
+// A seed stays through svuota and through growth: page after page of new
+// words, pages large enough to grow the table several times, and after
+// each page every seed word is found, as already there, and no page word.
+// Growth that put the words back in table order would leave some seed
+// word past a page word in its probe, lost once the page is emptied.
+TEST(InsiemeParole, ASeedStaysThroughSvuotaAndGrowth) {
+  std::vector<std::string> vuote;
+  for (int i = 0; i < 300; ++i) vuote.push_back((i % 3 == 0 ? "seme lungo " : "s") + std::to_string(i));
+  InsiemeParole seme;
+  for (const std::string& parola : vuote) ASSERT_TRUE(seme.inserisci(parola));
+  InsiemeParole insieme;
+  insieme.inserisci("prima");  // sowing empties the set first
+  insieme.semina(seme);
+  EXPECT_EQ(insieme.seme(), vuote.size());
+  EXPECT_FALSE(insieme.contiene("prima"));
+  std::vector<std::string> parole;
+  for (int pagina = 0; pagina < 6; ++pagina) {
+    parole.clear();
+    const int quante = 1000 << pagina;
+    for (int i = 0; i < quante; ++i) parole.push_back((i % 4 == 0 ? "pagina lunga " : "p") + std::to_string(i));
+    // One at a time, so that the table grows with page words in it.
+    for (const std::string& parola : parole) ASSERT_TRUE(insieme.inserisci(parola));
+    for (const std::string& parola : vuote) ASSERT_FALSE(insieme.inserisci(parola));
+    ASSERT_EQ(insieme.size(), vuote.size() + parole.size());
+    insieme.svuota();
+    SCOPED_TRACE("page " + std::to_string(pagina));
+    ASSERT_EQ(insieme.size(), vuote.size());
+    for (const std::string& parola : vuote) ASSERT_TRUE(insieme.contiene(parola)) << parola;
+    for (const std::string& parola : parole) ASSERT_FALSE(insieme.contiene(parola)) << parola;
+  }
+  // Sown again from an empty set: no seed left.
+  insieme.semina(InsiemeParole());
+  EXPECT_EQ(insieme.size(), 0u);
+  EXPECT_FALSE(insieme.contiene(vuote.front()));
+}
+
+// The same where it is hardest: every word of one long key whose first
+// cell is the table's last at every size, so that the probe wraps to the
+// first cells. Growth that walked the old cells in order would put the
+// first seed word, at the last cell, back after every page word.
+TEST(InsiemeParole, ASeedWhoseProbeWrapsStaysThroughGrowth) {
+  struct Cella {
+    std::uint64_t chiave = 0;
+  };
+  constexpr std::uint64_t kMoltiplicatore = TabellaChiavi<Cella>::kMoltiplicatore;
+  std::uint64_t inverso = kMoltiplicatore;  // Newton's steps to its inverse modulo 2^64
+  for (int i = 0; i < 6; ++i) inverso *= 2 - kMoltiplicatore * inverso;
+  std::uint64_t chiave = 0;
+  for (std::uint64_t basso = 0; !(chiave >= kChiaveLunga); ++basso) {
+    chiave = ((~std::uint64_t{0} << 40) | basso) * inverso;  // top 24 bits of the product all ones
+  }
+  std::vector<std::string> vuote;
+  for (int i = 0; i < 20; ++i) vuote.push_back("seme numero " + std::to_string(i));
+  InsiemeParole seme;
+  for (const std::string& parola : vuote) ASSERT_TRUE(seme.inserisci(parola, chiave));
+  InsiemeParole insieme;
+  insieme.semina(seme);
+  std::vector<std::string> parole;
+  for (int i = 0; i < 2000; ++i) parole.push_back("pagina numero " + std::to_string(i));
+  for (const std::string& parola : parole) ASSERT_TRUE(insieme.inserisci(parola, chiave));
+  ASSERT_GT(insieme.celle(), std::size_t{4096});  // it grew with page words in it
+  insieme.svuota();
+  for (const std::string& parola : vuote) EXPECT_TRUE(insieme.contiene(parola, chiave)) << parola;
+  for (const std::string& parola : parole) ASSERT_FALSE(insieme.contiene(parola, chiave)) << parola;
+}
+
+// A set's version changes with every change to it, copies and moves
+// included, and never with a lookup; no two sets share one.
+TEST(InsiemeParole, EveryChangeGivesANewVersion) {
+  InsiemeParole insieme;
+  std::set<std::uint64_t> viste = {insieme.versione()};
+  const auto nuova = [&](const InsiemeParole& dopo) { return viste.insert(dopo.versione()).second; };
+  insieme.inserisci("uno");
+  EXPECT_TRUE(nuova(insieme));
+  insieme.inserisci("uno");  // not added, but the set was open to change
+  EXPECT_TRUE(nuova(insieme));
+  const std::uint64_t prima = insieme.versione();
+  EXPECT_TRUE(insieme.contiene("uno"));
+  EXPECT_EQ(insieme.versione(), prima);
+  InsiemeParole copia(insieme);
+  EXPECT_TRUE(nuova(copia));
+  EXPECT_EQ(insieme.versione(), prima);
+  InsiemeParole mossa(std::move(copia));
+  EXPECT_TRUE(nuova(mossa));
+  EXPECT_TRUE(nuova(copia));  // NOLINT(bugprone-use-after-move): a moved-from set is changed too
+  copia = insieme;
+  EXPECT_TRUE(nuova(copia));
+  insieme.svuota();
+  EXPECT_TRUE(nuova(insieme));
+  insieme.riserva(10);
+  EXPECT_TRUE(nuova(insieme));
+  insieme.semina(mossa);
+  EXPECT_TRUE(nuova(insieme));
+  EXPECT_TRUE(insieme.contiene("uno"));
+  EXPECT_NE(insieme.versione(), 0u);
 }
 
 }  // namespace

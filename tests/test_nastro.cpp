@@ -233,42 +233,64 @@ TEST(Nastro, RandomSizesFollowTheAdmissionRule) {
   }
 }
 
-// Cutters held in an order the test picks: the pages still reach every
-// filer in page order, and a filer waits for the oldest page uncut.
-TEST(Nastro, PagesCutOutOfOrderAreFiledInOrder) {
-  sorvegliato([] {
-    constexpr std::size_t kPagine = 3;
-    std::vector<Voce> posti(4);
-    Passi tagli[kPagine];
-    Registro registro(2);
-    const Liberazione liberazioni[] = {{tagli[0]}, {tagli[1]}, {tagli[2]}};
-    Nastro nastro(
-        {4, 100}, {3, 2},
-        [&](std::size_t posto, std::size_t) {
-          tagli[posti[posto].numero].entra();
-          ++posti[posto].tagli;
-        },
-        [&](std::size_t posto, std::size_t chi) { registra(registro, chi, posti[posto], 1); },
-        Esecuzione::thread_propri);
-    for (std::size_t i = 0; i < kPagine; ++i) {
-      const std::size_t posto = nastro.attendi_posto(1);
-      posti[posto].numero = i;
-      posti[posto].dati = dati_di(i, 1);
-      nastro.accoda(posto, 1);
-    }
-    // All three cutters hold a page; the last page is cut first, then the
-    // middle one: nothing is filed while page 0 is uncut.
-    attendi_finche([&] { return tagli[0].iniziati() + tagli[1].iniziati() + tagli[2].iniziati() == kPagine; });
-    tagli[2].concedi();
-    tagli[1].concedi();
-    attendi_finche([&] { return posti[1].tagli == 1 && posti[2].tagli == 1; });
-    std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(nastro.stato().tagliate, 0u);
-    EXPECT_EQ(nastro.stato().archiviate, 0u);
-    tagli[0].concedi();
-    nastro.smaltisci();
-    controlla_registro(registro, kPagine);
-  });
+// Pages waiting behind a busy cutter 0 call its helpers, a helper that
+// joined in goes on while any page waits, and the pages they cut out of
+// order still reach every filer in page order. Page 0's cut holds cutter 0
+// until pages 1 to 3 wait behind it, the helpers asleep; cutter 0 then
+// takes page 1 and wakes a helper for the pages behind it, which wakes the
+// next one while enough still wait. With `coda_aiuto` 1 the three pages are
+// cut at once; with 2, page 3 waits alone, and the helper that joined takes
+// it once page 2 is cut. A helper left asleep holds the test until the
+// watchdog fires.
+TEST(Nastro, PagesWaitingBehindTheCutterCallItsHelpersAndAreFiledInOrder) {
+  for (const std::size_t coda : {1U, 2U}) {
+    SCOPED_TRACE("helpers from " + std::to_string(coda) + " pages waiting");
+    sorvegliato([&] {
+      constexpr std::size_t kPagine = 4;
+      std::vector<Voce> posti(kPagine);
+      Passi tagli[kPagine];
+      Registro registro(2);
+      const Liberazione liberazioni[] = {{tagli[0]}, {tagli[1]}, {tagli[2]}, {tagli[3]}};
+      Nastro nastro(
+          {kPagine, 100}, {3, 2, coda},
+          [&](std::size_t posto, std::size_t) {
+            tagli[posti[posto].numero].entra();
+            ++posti[posto].tagli;
+          },
+          [&](std::size_t posto, std::size_t chi) { registra(registro, chi, posti[posto], 1); },
+          Esecuzione::thread_propri);
+      const auto consegna = [&](std::size_t i) {
+        const std::size_t posto = nastro.attendi_posto(1);
+        posti[posto].numero = i;
+        posti[posto].dati = dati_di(i, 1);
+        nastro.accoda(posto, 1);
+      };
+      consegna(0);
+      attendi_finche([&] { return tagli[0].iniziati() == 1 && nastro.stato().tagliatori_dormono == 2; });
+      for (std::size_t i = 1; i < kPagine; ++i) consegna(i);
+      tagli[0].concedi();
+      const std::size_t insieme = coda == 1 ? 3 : 2;
+      attendi_finche([&] { return tagli[1].iniziati() + tagli[2].iniziati() + tagli[3].iniziati() == insieme; });
+      std::this_thread::sleep_for(5ms);
+      EXPECT_EQ(tagli[1].iniziati() + tagli[2].iniziati() + tagli[3].iniziati(), insieme);
+      EXPECT_EQ(tagli[3].iniziati(), coda == 1 ? 1u : 0u);
+      // Page 2 cut: the helper that cut it takes page 3, with fewer than
+      // `coda_aiuto` pages waiting, while page 1 is still uncut.
+      tagli[2].concedi();
+      attendi_finche([&] { return tagli[3].iniziati() == 1; });
+      tagli[3].concedi();
+      // The later pages cut first: nothing after page 0 is filed while
+      // page 1 is uncut.
+      attendi_finche([&] { return posti[2].tagli + posti[3].tagli == 2; });
+      std::this_thread::sleep_for(5ms);
+      EXPECT_EQ(nastro.stato().tagliate, 1u);
+      EXPECT_LE(nastro.stato().archiviate, 1u);
+      tagli[1].concedi();
+      nastro.smaltisci();
+      controlla_registro(registro, kPagine);
+    });
+    if (HasFailure()) return;
+  }
 }
 
 // The producer fills the place the filers emptied a round earlier.
@@ -368,37 +390,6 @@ TEST(Nastro, EveryStepWakesTheSleepersItLetsGoOn) {
       }
     }
   }
-}
-
-// Pages handed over two at a time to three cutters: each page wakes a
-// cutter of its own. Each cut here waits until both pages of its pair are
-// being cut at once, and the test hands over the next pair only once both
-// are cut, so a pair that woke one cutter waits, with the others asleep,
-// until the watchdog fires.
-TEST(Nastro, EachPageHandedOverWakesACutterOfItsOwn) {
-  sorvegliato([] {
-    constexpr std::size_t kCoppie = 10;
-    std::vector<Voce> posti(8);
-    std::atomic<std::size_t> entrati{0};
-    Nastro nastro(
-        {8, 64, std::chrono::hours(1)}, {3, 1},
-        [&](std::size_t posto, std::size_t) {
-          const std::size_t coppia = posti[posto].numero / 2;
-          ++entrati;
-          attendi_finche([&] { return entrati.load() >= 2 * (coppia + 1); });
-          ++posti[posto].tagli;
-        },
-        [](std::size_t, std::size_t) {}, Esecuzione::thread_propri);
-    for (std::size_t i = 0; i < 2 * kCoppie; ++i) {
-      const std::size_t posto = nastro.attendi_posto(1);
-      posti[posto].numero = i;
-      posti[posto].tagli = 0;
-      nastro.accoda(posto, 1);
-      if (i % 2 == 1) attendi_finche([&] { return nastro.stato().tagliate == i + 1; });
-    }
-    nastro.smaltisci();
-    EXPECT_EQ(entrati.load(), 2 * kCoppie);
-  });
 }
 
 TEST(Nastro, WithoutThreadsEachPageIsCutAndFiledAsItIsQueued) {

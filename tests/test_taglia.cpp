@@ -190,6 +190,24 @@ TEST(Tokenizer, TokensAcrossBlockBoundariesAreWhole) {
   }
 }
 
+// Texts as thick with edges as text can be: one-byte tokens between
+// one-byte delimiters, so that every byte of a 64-byte turn is an edge, in
+// runs that start at every offset and across block boundaries, in both
+// character sets.
+TEST(Tokenizer, AnEdgeAtEveryByteIsCut) {
+  constexpr std::size_t kB = TaglioABlocchi::kBlocco;
+  for (const std::size_t lunghezza : {std::size_t{130}, kB - 1, kB + 1, 2 * kB + 64}) {
+    for (std::size_t fitto = 0; fitto < 70; fitto += 23) {
+      std::string html(fitto + 1, 'y');
+      html[0] = 'x';
+      for (std::size_t i = 0; html.size() < lunghezza; ++i) html += i % 2 == 0 ? ' ' : "ab.è"[i % 4];
+      SCOPED_TRACE("length " + std::to_string(lunghezza) + ", after " + std::to_string(fitto));
+      EXPECT_EQ(tokens_di(html), token_modello(html));
+      EXPECT_EQ(tokens_di(html, Codifica::utf8), token_modello(html, Codifica::utf8));
+    }
+  }
+}
+
 TEST(TokenizerUtf8, CutsAtTheUtf8QuotesAndApostropheOnly) {
   struct Caso {
     const char* descrizione;

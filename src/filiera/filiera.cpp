@@ -9,11 +9,12 @@
 #include "spazio_riusato.hpp"
 
 Squadra squadra_predefinita() {
-  // Measured on 6 cores (bench/README.md): with 12-byte nodes and idle
-  // threads that watch for work, a second cutter or a second filer no
-  // longer pays on any page size, and the second cutter cost up to a
-  // tenth on short pages, where the page loop is the slowest part.
-  return {1, 1};
+  // Measured on 7 cores (bench/README.md): a cutter that always cuts, a
+  // helper that joins in once four pages wait for it, and one filer. A
+  // second cutter that takes every page it can, or a second filer, cost
+  // short pages a tenth, where the page loop is the slowest part; a helper
+  // called from two pages waiting cost middle pages as much.
+  return {2, 1, 4};
 }
 
 namespace {

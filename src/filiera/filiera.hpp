@@ -9,7 +9,8 @@
 //     yet and makes its bytes page text (unless they already are), cuts
 //     them into the word list removing the stop words it was handed and the
 //     repeats in one pass (Tagliatore, filtri.hpp), and sorts the words by
-//     the filer whose chains they go to;
+//     the filer whose chains they go to; all but the first only help, while
+//     pages wait to be cut (Nastro);
 //   - `archivisti` filers: the 53 chains are shared among them, chain b to
 //     filer b mod their count; each takes every page in page order and
 //     files the words of its own chains, through a storage of its own

@@ -29,7 +29,8 @@ void pausa() {
 Nastro::Nastro(LimitiCoda limiti, Squadra squadra, Lavoro taglio, Lavoro archiviazione, Esecuzione esecuzione,
                Fine fine)
     : limiti_(limiti),
-      squadra_{std::max<std::size_t>(squadra.tagliatori, 1), std::max<std::size_t>(squadra.archivisti, 1)},
+      squadra_{std::max<std::size_t>(squadra.tagliatori, 1), std::max<std::size_t>(squadra.archivisti, 1),
+               std::max<std::size_t>(squadra.coda_aiuto, 1)},
       taglio_(std::move(taglio)),
       archiviazione_(std::move(archiviazione)),
       fine_(std::move(fine)),
@@ -60,14 +61,19 @@ Nastro::Nastro(LimitiCoda limiti, Squadra squadra, Lavoro taglio, Lavoro archivi
   {
     const Blocco blocco(mutex_);
     fermo_ = true;
-    per_tagliatori_.sveglia_tutti();
-    per_archivisti_.sveglia_tutti();
+    sveglia_tutti();
   }
   for (ThreadPiattaforma& thread : thread_) thread.unisci();
   thread_.clear();
 }
 
 Nastro::~Nastro() { ferma(); }
+
+void Nastro::sveglia_tutti() {
+  per_tagliatori_.sveglia_tutti();
+  per_aiutanti_.sveglia_tutti();
+  per_archivisti_.sveglia_tutti();
+}
 
 bool Nastro::ammessa(std::size_t byte) const {
   // A lone page over the bound leaves no room: byte_ > limiti_.byte.
@@ -150,8 +156,7 @@ void Nastro::attendi_fine_e_unisci() {
     Blocco blocco(mutex_);
     finito_ = true;
     passo();
-    per_tagliatori_.sveglia_tutti();
-    per_archivisti_.sveglia_tutti();
+    sveglia_tutti();
     while (!tutto_archiviato() && !certo()) {
       conclusione_attende_ = true;
       per_produttore_.attendi(blocco);
@@ -162,8 +167,7 @@ void Nastro::attendi_fine_e_unisci() {
       fermo_ = true;
       fermo_a_ = 0;
       passo();
-      per_tagliatori_.sveglia_tutti();
-      per_archivisti_.sveglia_tutti();
+      sveglia_tutti();
     }
   }
   for (ThreadPiattaforma& thread : thread_) thread.unisci();
@@ -201,8 +205,7 @@ void Nastro::ferma() {
     // Pages some filer took are filed by every filer.
     fermo_a_ = *std::max_element(in_mano_.begin(), in_mano_.end());
     passo();
-    per_tagliatori_.sveglia_tutti();
-    per_archivisti_.sveglia_tutti();
+    sveglia_tutti();
   }
   for (ThreadPiattaforma& thread : thread_) thread.unisci();
   thread_.clear();
@@ -210,8 +213,8 @@ void Nastro::ferma() {
 
 StatoNastro Nastro::stato() const {
   const Blocco blocco(mutex_);
-  return {consegnate_, tagliate_, liberate_, byte_, produttore_attende_, in_linea_, tagliatori_in_attesa_,
-          archivisti_in_attesa_};
+  return {consegnate_, tagliate_, liberate_, byte_, produttore_attende_, in_linea_,
+          tagliatori_in_attesa_ + aiutanti_in_attesa_, archivisti_in_attesa_};
 }
 
 bool Nastro::guarda(const std::atomic<std::uint64_t>& passi, Veglia& veglia) {
@@ -234,11 +237,30 @@ bool Nastro::guarda(const std::atomic<std::uint64_t>& passi, Veglia& veglia) {
   return true;
 }
 
+bool Nastro::attendi_da_aiutare(Blocco& blocco) {
+  for (;;) {
+    if (fermo_) return false;
+    if (da_aiutare()) return true;
+    // Cutter 0 cuts what is left.
+    if (finito_) return false;
+    ++aiutanti_in_attesa_;
+    per_aiutanti_.attendi_per(blocco, limiti_.sonno);
+    --aiutanti_in_attesa_;
+  }
+}
+
 void Nastro::ciclo_taglio(std::size_t tagliatore) {
   Blocco blocco(mutex_);
   Veglia veglia;  // of this idle spell
+  // A helper that joined in goes on while half as many pages wait, so
+  // that it is woken once for a run of long pages, not once a page.
+  bool aiuta = false;
   for (;;) {
     if (fermo_) return;
+    if (tagliatore > 0 && (!aiuta || !resta_ad_aiutare())) {
+      if (!attendi_da_aiutare(blocco)) return;
+      aiuta = true;
+    }
     if (prese_ == consegnate_) {
       if (finito_) return;
       if (guarda(passi_tagliatori_, veglia)) continue;
@@ -249,6 +271,9 @@ void Nastro::ciclo_taglio(std::size_t tagliatore) {
     }
     veglia = {};
     const std::uint64_t pagina = prese_++;
+    // The pages still waiting call a helper, woken here so that the page
+    // loop never pays for it.
+    if (aiutanti_in_attesa_ > 0 && da_aiutare()) per_aiutanti_.sveglia_uno();
     const auto posto = static_cast<std::size_t>(pagina % limiti_.posti);
     std::exception_ptr errore;
     // A page after a known failure is not cut: it will never be filed.

@@ -4,7 +4,11 @@
 // Threads. The producer (the page loop) hands over pages one at a time, in
 // page order. Each of `tagliatori` cutter threads takes the oldest page no
 // cutter has taken yet, so any page goes to any cutter and several pages
-// are cut at once, in any order. Each of `archivisti` filer threads takes
+// are cut at once, in any order. Cutter 0 takes a page whenever one waits;
+// the others are its helpers: one joins in once `coda_aiuto` pages or more
+// wait to be cut, and goes on while half as many wait. Where the page loop or
+// the filers are the slowest part, pages seldom wait that long, and the
+// helpers sleep and cost nothing. Each of `archivisti` filer threads takes
 // every page, in page order, once it is cut: pages reach every filer in the
 // order they were handed over, whatever order they were cut in. A place is
 // free again once every filer is past its page.
@@ -41,12 +45,15 @@
 // watch lasts a short while from the start of the idle spell, however many
 // steps it sees that bring the watcher no work (a page another cutter
 // took): a thread that keeps finding nothing sleeps. A sleeper is woken by
-// every change it may go on from: a page handed over (a cutter), a page cut
-// (the filers), the end, a stop.
+// every change it may go on from: a page handed over (cutter 0), a cutter
+// taking a page with `coda_aiuto` pages still waiting behind it (a helper),
+// a page cut (the filers), the end, a stop. A helper does not watch: it
+// sleeps as soon as too few pages wait, and the producer never wakes one.
 //
 // Every call but `stato` is the producer's, from one thread.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -73,6 +80,8 @@ struct LimitiCoda {
 struct Squadra {
   std::size_t tagliatori = 1;
   std::size_t archivisti = 1;
+  // Pages waiting to be cut from which a helper joins in, at least 1.
+  std::size_t coda_aiuto = 2;
 };
 
 enum class Esecuzione { thread_propri, in_linea };
@@ -85,7 +94,7 @@ struct StatoNastro {
   std::size_t byte = 0;           // of the pages in the ring
   bool produttore_attende = false;
   bool in_linea = false;
-  std::size_t tagliatori_dormono = 0;  // cutters asleep, past their watch
+  std::size_t tagliatori_dormono = 0;  // cutters asleep: cutter 0 past its watch, helpers
   std::size_t archivisti_dormono = 0;  // filers asleep, past their watch
 };
 
@@ -158,7 +167,18 @@ class Nastro {
   // spell's watch is over, and returns true; the caller then looks at the
   // ring again. Once the watch is over, false: time to sleep.
   bool guarda(const std::atomic<std::uint64_t>& passi, Veglia& veglia) REQUIRES(mutex_);
+  // Enough pages wait to be cut for a helper to take one.
+  bool da_aiutare() const REQUIRES(mutex_) { return consegnate_ - prese_ >= squadra_.coda_aiuto; }
+  // Enough pages wait for a helper that joined in to go on: half as many,
+  // and at least one.
+  bool resta_ad_aiutare() const REQUIRES(mutex_) {
+    return consegnate_ - prese_ >= std::max<std::size_t>(squadra_.coda_aiuto / 2, 1);
+  }
   void ciclo_taglio(std::size_t tagliatore) EXCLUDES(mutex_);
+  // A helper's wait for enough pages to join in; false once it is to end.
+  bool attendi_da_aiutare(Blocco& blocco) REQUIRES(mutex_);
+  // Every sleeping thread, for the end or a stop.
+  void sveglia_tutti() REQUIRES(mutex_);
   void ciclo_archiviazione(std::size_t archivista) EXCLUDES(mutex_);
   void attendi_fine_e_unisci() EXCLUDES(mutex_);
   [[noreturn]] void rilancia() EXCLUDES(mutex_);
@@ -193,7 +213,8 @@ class Nastro {
   bool produttore_attende_ GUARDED_BY(mutex_) = false;
   std::size_t byte_attesi_ GUARDED_BY(mutex_) = 0;
   bool conclusione_attende_ GUARDED_BY(mutex_) = false;
-  std::size_t tagliatori_in_attesa_ GUARDED_BY(mutex_) = 0;
+  std::size_t tagliatori_in_attesa_ GUARDED_BY(mutex_) = 0;  // cutter 0
+  std::size_t aiutanti_in_attesa_ GUARDED_BY(mutex_) = 0;   // the helpers
   std::size_t archivisti_in_attesa_ GUARDED_BY(mutex_) = 0;
   // errore_pagina_, for a look without the mutex.
   std::atomic<std::uint64_t> errore_visto_{kNessuna};
@@ -203,7 +224,8 @@ class Nastro {
   std::atomic<std::uint64_t> passi_tagliatori_{0};
   std::atomic<std::uint64_t> passi_archivisti_{0};
 
-  Condizione per_tagliatori_;
+  Condizione per_tagliatori_;  // cutter 0's sleep
+  Condizione per_aiutanti_;
   Condizione per_archivisti_;
   Condizione per_produttore_;  // the producer's waits: a place, the end
   std::vector<ThreadPiattaforma> thread_;  // last: they start once everything above is ready
