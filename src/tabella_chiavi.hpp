@@ -1,6 +1,7 @@
 // TabellaChiavi: the open-addressing table over word keys (chiave_parola.hpp)
 // under both the filters' set (InsiemeParole) and a storage's words
-// (ParoleTenute): their one probe and their one growth.
+// (ParoleTenute): their one probe and their one growth, in the table's
+// order or in the order the entries came.
 //
 // The table is an array of cells, each a key and what its user keeps with
 // it. A user may keep more beside the cells, in arrays of its own indexed as
