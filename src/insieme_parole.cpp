@@ -1,7 +1,8 @@
 #include "insieme_parole.hpp"
 
 #include <atomic>
-#include <bit>
+#include <cassert>
+#include <span>
 #include <utility>
 
 namespace {
@@ -89,21 +90,17 @@ void InsiemeParole::semina(const InsiemeParole& seme) {
 void InsiemeParole::ingrandisci(std::size_t necessarie) {
   std::size_t celle = tabella_.size();
   while (necessarie * 4 > celle) celle *= 2;
-  TabellaChiavi<Cella> tabella(std::countr_zero(celle));
   std::vector<std::string_view> parole(celle);
   std::vector<std::size_t> occupate(celle / 4 + 1);
+  std::size_t k = 0;
   // In the order the words came, so that the seed's probes still pass
   // through the seed's words alone.
-  const auto mai = [](std::size_t) { return false; };
-  for (std::size_t k = 0; k < usate_; ++k) {
-    const std::size_t vecchia = occupate_[k];
-    const std::uint64_t chiave = tabella_[vecchia].chiave;
-    const std::size_t nuova = tabella.sonda(chiave, tabella.primo(chiave), mai);
-    tabella[nuova] = tabella_[vecchia];
-    parole[nuova] = parole_[vecchia];
-    occupate[k] = nuova;
-  }
-  tabella_ = std::move(tabella);
+  tabella_.ingrandisci(celle, std::span<const std::size_t>(occupate_.data(), usate_),
+                       [&](std::size_t vecchia, std::size_t nuova) {
+                         parole[nuova] = parole_[vecchia];
+                         occupate[k++] = nuova;
+                       });
+  assert(k == usate_);
   parole.swap(parole_);
   occupate.swap(occupate_);
 }

@@ -1,6 +1,7 @@
 // TabellaChiavi: the open-addressing table over word keys (chiave_parola.hpp)
 // under both the filters' set (InsiemeParole) and a storage's words
-// (ParoleTenute): their one probe and their one growth.
+// (ParoleTenute): their one probe and their one growth, in the table's
+// order or in the order the entries came.
 //
 // The table is an array of cells, each a key and what its user keeps with
 // it. A user may keep more beside the cells, in arrays of its own indexed as
@@ -20,7 +21,11 @@
 //     entry of its key, and ends there.
 //   - Entries are added, never taken out one by one: a free cell opened in a
 //     run of taken cells would cut the probes that pass through it. A user
-//     empties the table whole, freeing every cell it filled.
+//     empties the table whole, freeing every cell it filled, or takes out at
+//     once every entry added after a given one (the set's seed stays): no
+//     earlier entry's probe passes through a later entry, as long as every
+//     growth moved the entries in the order they came (`ingrandisci` with
+//     that order).
 //   - Users keep cells free (the set grows past a quarter full, a storage's
 //     words past a half), so every probe meets a free cell and ends.
 //   - Two entries may hold the same key: two long words whose hashes meet.
@@ -32,6 +37,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // `Cella` holds a `std::uint64_t chiave`, 0 when the cell is free, and
@@ -78,26 +84,44 @@ class TabellaChiavi {
   }
 
   // Grows to `celle` cells, a power of two above the present number: each
-  // entry goes to the first free cell of its probe in the new table, and
-  // `spostata(old cell, new cell)` is told. When the new cells cannot be had
-  // it throws std::bad_alloc with the table as it was.
+  // entry, in the table's order, goes to the first free cell of its probe
+  // in the new table, and `spostata(old cell, new cell)` is told. When the
+  // new cells cannot be had it throws std::bad_alloc with the table as it
+  // was.
   template <typename Spostata>
   void ingrandisci(std::size_t celle, const Spostata& spostata) {
+    const std::vector<Cella> vecchie = nuove_celle(celle);
+    for (std::size_t v = 0; v < vecchie.size(); ++v) {
+      if (vecchie[v].chiave != 0) rimetti(vecchie, v, spostata);
+    }
+  }
+  // The same, the entries moved in the order of `ordine`: the cells of
+  // every entry, each once.
+  template <typename Spostata>
+  void ingrandisci(std::size_t celle, std::span<const std::size_t> ordine, const Spostata& spostata) {
+    const std::vector<Cella> vecchie = nuove_celle(celle);
+    for (const std::size_t v : ordine) rimetti(vecchie, v, spostata);
+  }
+
+ private:
+  // Makes the table `celle` free cells; the old ones.
+  std::vector<Cella> nuove_celle(std::size_t celle) {
     assert(std::has_single_bit(celle) && celle > celle_.size());
     std::vector<Cella> vecchie(celle);
     vecchie.swap(celle_);
     maschera_ = celle - 1;
     spostamento_ = 64 - std::countr_zero(celle);
-    const auto mai = [](std::size_t) { return false; };
-    for (std::size_t v = 0; v < vecchie.size(); ++v) {
-      if (vecchie[v].chiave == 0) continue;
-      const std::size_t i = sonda(vecchie[v].chiave, primo(vecchie[v].chiave), mai);
-      celle_[i] = vecchie[v];
-      spostata(v, i);
-    }
+    return vecchie;
+  }
+  // Puts the entry of old cell `v` in the first free cell of its probe.
+  template <typename Spostata>
+  void rimetti(const std::vector<Cella>& vecchie, std::size_t v, const Spostata& spostata) {
+    assert(vecchie[v].chiave != 0);
+    const std::size_t i = sonda(vecchie[v].chiave, primo(vecchie[v].chiave), [](std::size_t) { return false; });
+    celle_[i] = vecchie[v];
+    spostata(v, i);
   }
 
- private:
   std::vector<Cella> celle_;
   std::size_t maschera_ = 0;
   int spostamento_ = 64;
