@@ -293,6 +293,79 @@ TEST(Nastro, PagesWaitingBehindTheCutterCallItsHelpersAndAreFiledInOrder) {
   }
 }
 
+// Filer 0 files every share of a page in one go until cut pages pile up
+// behind it: taking a page with `coda_aiuto` cut pages waiting behind it
+// calls share 1's helper, which takes the share over once filer 0 is done
+// with its page, files the share's pages while half as many wait, and
+// leaves every share in page order.
+TEST(Nastro, CutPagesWaitingBehindFilerZeroCallAShareHelper) {
+  for (const std::size_t coda : {2U, 3U}) {
+    SCOPED_TRACE("a helper from " + std::to_string(coda) + " cut pages waiting");
+    sorvegliato([&] {
+      constexpr std::size_t kPagine = 4;
+      std::vector<Voce> posti(kPagine);
+      Passi archivi[kPagine];  // share 0 of each page
+      Registro registro(2);
+      std::mutex mutex;
+      const Liberazione liberazioni[] = {{archivi[0]}, {archivi[1]}, {archivi[2]}, {archivi[3]}};
+      Nastro nastro(
+          {kPagine, 100}, {1, 2, coda}, [&](std::size_t posto, std::size_t) { ++posti[posto].tagli; },
+          [&](std::size_t posto, std::size_t chi) {
+            if (chi == 0) archivi[posti[posto].numero].entra();
+            const std::lock_guard<std::mutex> blocco(mutex);
+            registra(registro, chi, posti[posto], 1);
+          },
+          Esecuzione::thread_propri);
+      const auto filate = [&](std::size_t chi) {
+        const std::lock_guard<std::mutex> blocco(mutex);
+        return registro.pagine[chi].size();
+      };
+      const auto consegna = [&](std::size_t i) {
+        const std::size_t posto = nastro.attendi_posto(1);
+        posti[posto].numero = i;
+        posti[posto].dati = dati_di(i, 1);
+        nastro.accoda(posto, 1);
+      };
+      // Both filers asleep first, so that the helper joins in only when called.
+      attendi_finche([&] { return nastro.stato().archivisti_dormono == 2; });
+      consegna(0);
+      attendi_finche([&] { return archivi[0].iniziati() == 1; });
+      for (std::size_t i = 1; i < kPagine; ++i) consegna(i);
+      attendi_finche([&] { return nastro.stato().tagliate == kPagine; });
+      // Page 0 was taken with nothing waiting: its share 1 waits behind its
+      // share 0, and no helper is called.
+      std::this_thread::sleep_for(5ms);
+      EXPECT_EQ(filate(1), 0u);
+      EXPECT_EQ(nastro.stato().quote_aiutate, 0u);
+      archivi[0].concedi();
+      // Page 1 taken with pages 2 and 3 waiting: from two, the helper takes
+      // share 1 over, but share 1 of page 1 is filer 0's until share 0 of
+      // page 1 is done.
+      attendi_finche([&] { return archivi[1].iniziati() == 1 && filate(1) == 1; });
+      if (coda == 2) attendi_finche([&] { return nastro.stato().quote_aiutate == 1; });
+      std::this_thread::sleep_for(5ms);
+      EXPECT_EQ(filate(1), 1u);
+      EXPECT_EQ(nastro.stato().quote_aiutate, coda == 2 ? 1u : 0u);
+      archivi[1].concedi();
+      attendi_finche([&] { return archivi[2].iniziati() == 1; });
+      if (coda == 2) {
+        // The helper files share 1 of pages 2 and 3 while share 0 of page 2
+        // is held, the last with one page waiting, then gives it back.
+        attendi_finche([&] { return filate(1) == 4 && nastro.stato().quote_aiutate == 0; });
+      } else {
+        std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(filate(1), 2u);
+      }
+      EXPECT_EQ(nastro.stato().archiviate, 2u);
+      archivi[2].concedi();
+      archivi[3].concedi();
+      nastro.smaltisci();
+      controlla_registro(registro, kPagine);
+    });
+    if (HasFailure()) return;
+  }
+}
+
 // The producer fills the place the filers emptied a round earlier.
 TEST(Nastro, APlaceIsHandedOutAgainOnceEveryFilerIsPastIt) {
   sorvegliato([] {

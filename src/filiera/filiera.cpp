@@ -14,7 +14,7 @@ Squadra squadra_predefinita() {
   // second cutter that takes every page it can, or a second filer, cost
   // short pages a tenth, where the page loop is the slowest part; a helper
   // called from two pages waiting cost middle pages as much.
-  return {2, 1, 4};
+  return {2, 2, 4};
 }
 
 namespace {

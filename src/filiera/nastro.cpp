@@ -42,13 +42,17 @@ Nastro::Nastro(LimitiCoda limiti, Squadra squadra, Lavoro taglio, Lavoro archivi
     tagliato_.assign(limiti_.posti, 0);
     archiviate_.assign(squadra_.archivisti, 0);
     in_mano_.assign(squadra_.archivisti, 0);
+    tenuta_.assign(squadra_.archivisti, 0);
+    aiutata_.assign(squadra_.archivisti, 0);
   }
+  quote_in_mano_.assign(squadra_.archivisti, 0);
   in_linea_ = esecuzione == Esecuzione::in_linea;
   if (in_linea_) return;
   try {
     thread_.reserve(squadra_.tagliatori + squadra_.archivisti);
     for (std::size_t k = 0; k < squadra_.tagliatori; ++k) thread_.emplace_back(kPila, [this, k] { ciclo_taglio(k); });
-    for (std::size_t f = 0; f < squadra_.archivisti; ++f) thread_.emplace_back(kPila, [this, f] { ciclo_archiviazione(f); });
+    thread_.emplace_back(kPila, [this] { ciclo_archiviazione(); });
+    for (std::size_t f = 1; f < squadra_.archivisti; ++f) thread_.emplace_back(kPila, [this, f] { ciclo_aiuto_archivio(f); });
   } catch (const std::system_error&) {
     in_linea_ = true;
   } catch (const std::bad_alloc&) {
@@ -73,6 +77,7 @@ void Nastro::sveglia_tutti() {
   per_tagliatori_.sveglia_tutti();
   per_aiutanti_.sveglia_tutti();
   per_archivisti_.sveglia_tutti();
+  per_aiutanti_archivio_.sveglia_tutti();
 }
 
 bool Nastro::ammessa(std::size_t byte) const {
@@ -213,8 +218,15 @@ void Nastro::ferma() {
 
 StatoNastro Nastro::stato() const {
   const Blocco blocco(mutex_);
-  return {consegnate_, tagliate_, liberate_, byte_, produttore_attende_, in_linea_,
-          tagliatori_in_attesa_ + aiutanti_in_attesa_, archivisti_in_attesa_};
+  return {consegnate_,
+          tagliate_,
+          liberate_,
+          byte_,
+          produttore_attende_,
+          in_linea_,
+          tagliatori_in_attesa_ + aiutanti_in_attesa_,
+          archivisti_in_attesa_ + aiutanti_archivio_in_attesa_,
+          static_cast<std::size_t>(std::count(aiutata_.begin(), aiutata_.end(), 1))};
 }
 
 bool Nastro::guarda(const std::atomic<std::uint64_t>& passi, Veglia& veglia) {
@@ -302,16 +314,52 @@ void Nastro::ciclo_taglio(std::size_t tagliatore) {
   }
 }
 
-void Nastro::ciclo_archiviazione(std::size_t archivista) {
+bool Nastro::quota_finita(std::size_t quota) const {
+  const std::uint64_t pagina = archiviate_[quota];
+  // Nothing of a failed page or of a later one is filed.
+  return pagina >= errore_pagina_ || (fermo_ && pagina >= fermo_a_) || (finito_ && pagina == consegnate_);
+}
+
+void Nastro::archivia(std::uint64_t pagina, const std::size_t* quote, std::size_t n) {
+  const auto posto = static_cast<std::size_t>(pagina % limiti_.posti);
+  for (std::size_t i = 0; i < n; ++i) in_mano_[quote[i]] = pagina + 1;
+  std::exception_ptr errore;
+  std::size_t fatte = 0;
+  // The caller's Blocco holds the mutex: it is let go here and taken again
+  // before the caller goes on, so the Blocco's hold stands.
+  mutex_.unlock();
+  try {
+    for (; fatte < n; ++fatte) archiviazione_(posto, quote[fatte]);
+  } catch (...) {
+    errore = std::current_exception();
+  }
+  mutex_.lock();
+  for (std::size_t i = 0; i < fatte; ++i) archiviate_[quote[i]] = pagina + 1;
+  if (errore) fallisce(pagina, std::move(errore));
+  const std::uint64_t libere = *std::min_element(archiviate_.begin(), archiviate_.end());
+  for (; liberate_ < libere; ++liberate_) byte_ -= byte_posto_[liberate_ % limiti_.posti];
+  std::exception_ptr certo = dopo_un_passo();
+  if (certo) {
+    mutex_.unlock();
+    avvisa(std::move(certo));
+    mutex_.lock();
+  }
+}
+
+void Nastro::ciclo_archiviazione() {
   Blocco blocco(mutex_);
   Veglia veglia;  // of this idle spell
   for (;;) {
-    const std::uint64_t pagina = archiviate_[archivista];
-    if (fermo_ && pagina >= fermo_a_) return;
-    // Nothing of a failed page or of a later one is filed.
-    if (pagina >= errore_pagina_) return;
-    if (pagina == tagliate_) {
-      if (finito_ && pagina == consegnate_) return;
+    // The earliest page of a share that no helper holds.
+    std::uint64_t pagina = kNessuna;
+    bool resta = false;
+    for (std::size_t q = 0; q < squadra_.archivisti; ++q) {
+      if (quota_finita(q)) continue;
+      resta = true;
+      if (aiutata_[q] == 0) pagina = std::min(pagina, archiviate_[q]);
+    }
+    if (!resta) return;
+    if (pagina == kNessuna || pagina == tagliate_) {
       if (guarda(passi_archivisti_, veglia)) continue;
       ++archivisti_in_attesa_;
       per_archivisti_.attendi_per(blocco, limiti_.sonno);
@@ -319,27 +367,57 @@ void Nastro::ciclo_archiviazione(std::size_t archivista) {
       continue;
     }
     veglia = {};
-    in_mano_[archivista] = pagina + 1;
-    std::exception_ptr errore;
-    blocco.rilascia();
-    try {
-      archiviazione_(static_cast<std::size_t>(pagina % limiti_.posti), archivista);
-    } catch (...) {
-      errore = std::current_exception();
+    std::size_t n = 0;
+    for (std::size_t q = 0; q < squadra_.archivisti; ++q) {
+      if (aiutata_[q] == 0 && !quota_finita(q) && archiviate_[q] == pagina) {
+        quote_in_mano_[n++] = q;
+        tenuta_[q] = 1;
+      }
     }
-    blocco.riprendi();
-    if (errore) {
-      fallisce(pagina, std::move(errore));
-    } else {
-      archiviate_[archivista] = pagina + 1;
+    // The cut pages still waiting call the helpers of the shares taken,
+    // woken here so that the cutters never pay for it.
+    if (aiutanti_archivio_in_attesa_ > 0 && quote_in_mano_[n - 1] > 0 && tagliate_ - pagina > squadra_.coda_aiuto) {
+      per_aiutanti_archivio_.sveglia_tutti();
     }
-    const std::uint64_t libere = *std::min_element(archiviate_.begin(), archiviate_.end());
-    for (; liberate_ < libere; ++liberate_) byte_ -= byte_posto_[liberate_ % limiti_.posti];
-    std::exception_ptr certo = dopo_un_passo();
-    if (certo) {
-      blocco.rilascia();
-      avvisa(std::move(certo));
-      blocco.riprendi();
+    archivia(pagina, quote_in_mano_.data(), n);
+    bool attesa = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      tenuta_[quote_in_mano_[i]] = 0;
+      attesa = attesa || aiutata_[quote_in_mano_[i]] != 0;
     }
+    // A helper that took a share over while it was in hand waits for it.
+    if (attesa) per_aiutanti_archivio_.sveglia_tutti();
+  }
+}
+
+void Nastro::ciclo_aiuto_archivio(std::size_t quota) {
+  Blocco blocco(mutex_);
+  for (;;) {
+    if (aiutata_[quota] == 0) {
+      if (fermo_) return;
+      if (!da_aiutare_quota(quota)) {
+        // Filer 0 files what is left.
+        if (finito_) return;
+        ++aiutanti_archivio_in_attesa_;
+        per_aiutanti_archivio_.attendi_per(blocco, limiti_.sonno);
+        --aiutanti_archivio_in_attesa_;
+        continue;
+      }
+      aiutata_[quota] = 1;
+    }
+    if (!resta_ad_aiutare_quota(quota)) {
+      // The share goes back to filer 0, which may be waiting for it.
+      aiutata_[quota] = 0;
+      passo_archivisti();
+      if (archivisti_in_attesa_ > 0) per_archivisti_.sveglia_tutti();
+      continue;
+    }
+    if (tenuta_[quota] != 0) {
+      ++aiutanti_archivio_in_attesa_;
+      per_aiutanti_archivio_.attendi_per(blocco, limiti_.sonno);
+      --aiutanti_archivio_in_attesa_;
+      continue;
+    }
+    archivia(archiviate_[quota], &quota, 1);
   }
 }

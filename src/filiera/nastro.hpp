@@ -8,10 +8,14 @@
 // the others are its helpers: one joins in once `coda_aiuto` pages or more
 // wait to be cut, and goes on while half as many wait. Where the page loop or
 // the filers are the slowest part, pages seldom wait that long, and the
-// helpers sleep and cost nothing. Each of `archivisti` filer threads takes
-// every page, in page order, once it is cut: pages reach every filer in the
-// order they were handed over, whatever order they were cut in. A place is
-// free again once every filer is past its page.
+// helpers sleep and cost nothing. Filing a page is split into `archivisti`
+// shares, and each share of every page is filed once, in page order, once
+// the page is cut: pages reach every share in the order they were handed
+// over, whatever order they were cut in. Filer 0 files every share that no
+// helper holds, all the shares of a page in one go; filer s > 0 is share
+// s's helper, which takes the share over once `coda_aiuto` cut pages wait
+// for it and gives it back once fewer than half as many do. A place is free
+// again once every share is past its page.
 //
 // Admission. A page of `byte` bytes is admitted when the ring is empty, or
 // when a place is free and the bytes of the pages in the ring plus `byte`
@@ -46,9 +50,12 @@
 // steps it sees that bring the watcher no work (a page another cutter
 // took): a thread that keeps finding nothing sleeps. A sleeper is woken by
 // every change it may go on from: a page handed over (cutter 0), a cutter
-// taking a page with `coda_aiuto` pages still waiting behind it (a helper),
-// a page cut (the filers), the end, a stop. A helper does not watch: it
-// sleeps as soon as too few pages wait, and the producer never wakes one.
+// taking a page with `coda_aiuto` pages still waiting behind it (a
+// cutter's helper), a page cut or a share given back (filer 0), filer 0
+// taking a page with `coda_aiuto` cut pages waiting behind it or giving
+// back a share a helper waits for (a filer's helper), the end, a stop. A
+// helper does not watch: it sleeps as soon as too few pages wait, and the
+// producer never wakes one.
 //
 // Every call but `stato` is the producer's, from one thread.
 #pragma once
@@ -80,7 +87,8 @@ struct LimitiCoda {
 struct Squadra {
   std::size_t tagliatori = 1;
   std::size_t archivisti = 1;
-  // Pages waiting to be cut from which a helper joins in, at least 1.
+  // Pages waiting to be cut, or cut and waiting for a share, from which a
+  // helper joins in, at least 1.
   std::size_t coda_aiuto = 2;
 };
 
@@ -95,13 +103,14 @@ struct StatoNastro {
   bool produttore_attende = false;
   bool in_linea = false;
   std::size_t tagliatori_dormono = 0;  // cutters asleep: cutter 0 past its watch, helpers
-  std::size_t archivisti_dormono = 0;  // filers asleep, past their watch
+  std::size_t archivisti_dormono = 0;  // filers asleep: filer 0 past its watch, helpers
+  std::size_t quote_aiutate = 0;       // shares their helpers hold
 };
 
 class Nastro {
  public:
   // The work on the page in place `posto`: cutting it on cutter `chi`,
-  // filing filer `chi`'s share of it.
+  // filing its share `chi`.
   using Lavoro = std::function<void(std::size_t posto, std::size_t chi)>;
   // Told of the failure certain to be the earliest; need not return.
   using Fine = std::function<void(std::exception_ptr)>;
@@ -179,7 +188,24 @@ class Nastro {
   bool attendi_da_aiutare(Blocco& blocco) REQUIRES(mutex_);
   // Every sleeping thread, for the end or a stop.
   void sveglia_tutti() REQUIRES(mutex_);
-  void ciclo_archiviazione(std::size_t archivista) EXCLUDES(mutex_);
+  // Share `quota` is done: past the last page, the stop's bound or the
+  // earliest failure.
+  bool quota_finita(std::size_t quota) const REQUIRES(mutex_);
+  // Enough cut pages wait for share `quota` for its helper to take it over,
+  // or, once it has, to keep it: half as many, and at least one.
+  bool da_aiutare_quota(std::size_t quota) const REQUIRES(mutex_) {
+    return !quota_finita(quota) && tagliate_ - archiviate_[quota] >= squadra_.coda_aiuto;
+  }
+  bool resta_ad_aiutare_quota(std::size_t quota) const REQUIRES(mutex_) {
+    return !quota_finita(quota) &&
+           tagliate_ - archiviate_[quota] >= std::max<std::size_t>(squadra_.coda_aiuto / 2, 1);
+  }
+  // Files `n` shares of page `pagina`, `quote` in that order, with the mutex
+  // let go, and moves on each share filed before any failure; then frees
+  // the places every share is past.
+  void archivia(std::uint64_t pagina, const std::size_t* quote, std::size_t n) REQUIRES(mutex_);
+  void ciclo_archiviazione() EXCLUDES(mutex_);
+  void ciclo_aiuto_archivio(std::size_t quota) EXCLUDES(mutex_);
   void attendi_fine_e_unisci() EXCLUDES(mutex_);
   [[noreturn]] void rilancia() EXCLUDES(mutex_);
 
@@ -200,8 +226,10 @@ class Nastro {
   std::uint64_t consegnate_ GUARDED_BY(mutex_) = 0;
   std::uint64_t prese_ GUARDED_BY(mutex_) = 0;     // taken by a cutter
   std::uint64_t tagliate_ GUARDED_BY(mutex_) = 0;  // cut, from the first on
-  std::vector<std::uint64_t> archiviate_ GUARDED_BY(mutex_);  // each filer's next page
-  std::vector<std::uint64_t> in_mano_ GUARDED_BY(mutex_);     // each filer's pages taken, up to
+  std::vector<std::uint64_t> archiviate_ GUARDED_BY(mutex_);  // each share's next page
+  std::vector<std::uint64_t> in_mano_ GUARDED_BY(mutex_);     // each share's pages taken, up to
+  std::vector<char> tenuta_ GUARDED_BY(mutex_);  // each share's page is being filed by filer 0
+  std::vector<char> aiutata_ GUARDED_BY(mutex_);  // each share is its helper's
   std::uint64_t liberate_ GUARDED_BY(mutex_) = 0;  // the least of archiviate_
   std::size_t byte_ GUARDED_BY(mutex_) = 0;
   std::uint64_t errore_pagina_ GUARDED_BY(mutex_) = kNessuna;
@@ -215,7 +243,8 @@ class Nastro {
   bool conclusione_attende_ GUARDED_BY(mutex_) = false;
   std::size_t tagliatori_in_attesa_ GUARDED_BY(mutex_) = 0;  // cutter 0
   std::size_t aiutanti_in_attesa_ GUARDED_BY(mutex_) = 0;   // the helpers
-  std::size_t archivisti_in_attesa_ GUARDED_BY(mutex_) = 0;
+  std::size_t archivisti_in_attesa_ GUARDED_BY(mutex_) = 0;           // filer 0
+  std::size_t aiutanti_archivio_in_attesa_ GUARDED_BY(mutex_) = 0;  // the filers' helpers
   // errore_pagina_, for a look without the mutex.
   std::atomic<std::uint64_t> errore_visto_{kNessuna};
   // Steps that may let an idle cutter, or an idle filer, go on, counted
@@ -226,7 +255,10 @@ class Nastro {
 
   Condizione per_tagliatori_;  // cutter 0's sleep
   Condizione per_aiutanti_;
-  Condizione per_archivisti_;
+  Condizione per_archivisti_;  // filer 0's sleep
+  Condizione per_aiutanti_archivio_;
   Condizione per_produttore_;  // the producer's waits: a place, the end
+  // Filer 0's shares of the page in hand: its own, read without the mutex.
+  std::vector<std::size_t> quote_in_mano_;
   std::vector<ThreadPiattaforma> thread_;  // last: they start once everything above is ready
 };
