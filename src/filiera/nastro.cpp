@@ -34,11 +34,11 @@ Nastro::Nastro(LimitiCoda limiti, Squadra squadra, Lavoro taglio, Lavoro archivi
       taglio_(std::move(taglio)),
       archiviazione_(std::move(archiviazione)),
       fine_(std::move(fine)),
-      soglia_(std::max<std::size_t>(limiti.posti / 4, 1)) {
+      soglia_(std::max<std::size_t>(limiti.posti / 4, 1)),
+      byte_posto_(std::make_unique<std::atomic<std::size_t>[]>(std::max<std::size_t>(limiti.posti, 1))) {
   assert(limiti_.posti > 0);
   {
     const Blocco blocco(mutex_);
-    byte_posto_.assign(limiti_.posti, 0);
     tagliato_.assign(limiti_.posti, 0);
     archiviate_.assign(squadra_.archivisti, 0);
     in_mano_.assign(squadra_.archivisti, 0);
@@ -83,10 +83,11 @@ void Nastro::sveglia_tutti() {
 bool Nastro::ammessa(std::size_t byte) const {
   // A lone page over the bound leaves no room: byte_ > limiti_.byte.
   const std::size_t n = occupati();
-  return n == 0 || (n < limiti_.posti && byte_ <= limiti_.byte && byte <= limiti_.byte - byte_);
+  const std::size_t tenuti = byte_.load(std::memory_order_acquire);
+  return n == 0 || (n < limiti_.posti && tenuti <= limiti_.byte && byte <= limiti_.byte - tenuti);
 }
 
-bool Nastro::certo() const { return errore_ != nullptr && liberate_ >= errore_pagina_; }
+bool Nastro::certo() const { return errore_ != nullptr && liberate() >= errore_pagina_; }
 
 void Nastro::fallisce(std::uint64_t pagina, std::exception_ptr errore) {
   if (pagina >= errore_pagina_) return;
@@ -117,6 +118,10 @@ void Nastro::avvisa(std::exception_ptr certo) {
 std::size_t Nastro::attendi_posto(std::size_t byte) {
   assert(!chiusa_);
   if (in_linea_) return 0;
+  const auto posto = static_cast<std::size_t>(consegnate_.load(std::memory_order_relaxed) % limiti_.posti);
+  // Admitted with no failure known: the place is the producer's, with no
+  // mutex taken, as the threads took it last to free the place.
+  if (errore_visto_.load(std::memory_order_relaxed) == kNessuna && ammessa(byte)) return posto;
   {
     Blocco blocco(mutex_);
     while (!errore_ && !ammessa(byte)) {
@@ -125,7 +130,7 @@ std::size_t Nastro::attendi_posto(std::size_t byte) {
       per_produttore_.attendi(blocco);
     }
     produttore_attende_ = false;
-    if (!errore_) return static_cast<std::size_t>(consegnate_ % limiti_.posti);
+    if (!errore_) return posto;
   }
   rilancia();
 }
@@ -137,17 +142,21 @@ void Nastro::accoda(std::size_t posto, std::size_t byte) {
     for (std::size_t f = 0; f < squadra_.archivisti; ++f) archiviazione_(posto, f);
     return;
   }
-  const Blocco blocco(mutex_);
-  assert(posto == consegnate_ % limiti_.posti && ammessa(byte));
-  byte_posto_[posto] = byte;
-  byte_ += byte;
-  tagliato_[posto] = 0;
-  ++consegnate_;
+  assert(posto == consegnate_.load(std::memory_order_relaxed) % limiti_.posti && ammessa(byte));
+  // Queued with no mutex taken: the bytes counted first, so that whoever
+  // sees the page sees them; the page counted last, publishing what the
+  // producer wrote into its place.
+  byte_posto_[posto].store(byte, std::memory_order_relaxed);
+  byte_.fetch_add(byte, std::memory_order_relaxed);
+  consegnate_.fetch_add(1, std::memory_order_seq_cst);
   passo_tagliatori();
   // Watching cutters see the step; a sleeping one is woken, as the page loop
   // may wait elsewhere next for as long as it likes. A cutter sleeps only
   // after a watch with no page, so this costs a wake-up per watch at most.
-  if (tagliatori_in_attesa_ > 0) per_tagliatori_.sveglia_uno();
+  if (tagliatori_in_attesa_.load(std::memory_order_seq_cst) > 0) {
+    const Blocco blocco(mutex_);
+    per_tagliatori_.sveglia_uno();
+  }
 }
 
 void Nastro::controlla() {
@@ -218,10 +227,10 @@ void Nastro::ferma() {
 
 StatoNastro Nastro::stato() const {
   const Blocco blocco(mutex_);
-  return {consegnate_,
+  return {consegnate(),
           tagliate_,
-          liberate_,
-          byte_,
+          liberate(),
+          byte_.load(std::memory_order_relaxed),
           produttore_attende_,
           in_linea_,
           tagliatori_in_attesa_ + aiutanti_in_attesa_,
@@ -273,12 +282,14 @@ void Nastro::ciclo_taglio(std::size_t tagliatore) {
       if (!attendi_da_aiutare(blocco)) return;
       aiuta = true;
     }
-    if (prese_ == consegnate_) {
+    if (prese_ == consegnate()) {
       if (finito_) return;
       if (guarda(passi_tagliatori_, veglia)) continue;
-      ++tagliatori_in_attesa_;
-      per_tagliatori_.attendi_per(blocco, limiti_.sonno);
-      --tagliatori_in_attesa_;
+      // Counted as asleep before the last look: a page queued after it is
+      // seen here, or its producer sees the sleeper and wakes it.
+      tagliatori_in_attesa_.fetch_add(1, std::memory_order_seq_cst);
+      if (prese_ == consegnate_.load(std::memory_order_seq_cst)) per_tagliatori_.attendi_per(blocco, limiti_.sonno);
+      tagliatori_in_attesa_.fetch_sub(1, std::memory_order_relaxed);
       continue;
     }
     veglia = {};
@@ -301,7 +312,7 @@ void Nastro::ciclo_taglio(std::size_t tagliatore) {
     if (errore) fallisce(pagina, std::move(errore));
     tagliato_[posto] = 1;
     const std::uint64_t prima = tagliate_;
-    while (tagliate_ < consegnate_ && tagliato_[tagliate_ % limiti_.posti] != 0) ++tagliate_;
+    while (tagliate_ < consegnate() && tagliato_[tagliate_ % limiti_.posti] != 0) ++tagliate_;
     if (tagliate_ != prima) passo_archivisti();
     // Sleeping filers are woken for every page cut, for the same reason.
     if (tagliate_ != prima && archivisti_in_attesa_ > 0) per_archivisti_.sveglia_tutti();
@@ -317,7 +328,21 @@ void Nastro::ciclo_taglio(std::size_t tagliatore) {
 bool Nastro::quota_finita(std::size_t quota) const {
   const std::uint64_t pagina = archiviate_[quota];
   // Nothing of a failed page or of a later one is filed.
-  return pagina >= errore_pagina_ || (fermo_ && pagina >= fermo_a_) || (finito_ && pagina == consegnate_);
+  return pagina >= errore_pagina_ || (fermo_ && pagina >= fermo_a_) || (finito_ && pagina == consegnate());
+}
+
+void Nastro::libera(std::uint64_t fino_a) {
+  std::uint64_t pagina = liberate_.load(std::memory_order_relaxed);
+  if (pagina >= fino_a) return;
+  std::size_t byte = 0;
+  for (; pagina < fino_a; ++pagina) {
+    const auto posto = static_cast<std::size_t>(pagina % limiti_.posti);
+    byte += byte_posto_[posto].load(std::memory_order_relaxed);
+    tagliato_[posto] = 0;
+  }
+  // The bytes first: a producer that sees the places freed sees them gone.
+  byte_.fetch_sub(byte, std::memory_order_release);
+  liberate_.store(fino_a, std::memory_order_release);
 }
 
 void Nastro::archivia(std::uint64_t pagina, const std::size_t* quote, std::size_t n) {
@@ -336,8 +361,7 @@ void Nastro::archivia(std::uint64_t pagina, const std::size_t* quote, std::size_
   mutex_.lock();
   for (std::size_t i = 0; i < fatte; ++i) archiviate_[quote[i]] = pagina + 1;
   if (errore) fallisce(pagina, std::move(errore));
-  const std::uint64_t libere = *std::min_element(archiviate_.begin(), archiviate_.end());
-  for (; liberate_ < libere; ++liberate_) byte_ -= byte_posto_[liberate_ % limiti_.posti];
+  libera(*std::min_element(archiviate_.begin(), archiviate_.end()));
   std::exception_ptr certo = dopo_un_passo();
   if (certo) {
     mutex_.unlock();

@@ -67,6 +67,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "filiera/annotazioni.hpp"
@@ -149,10 +150,19 @@ class Nastro {
  private:
   static constexpr std::uint64_t kNessuna = UINT64_MAX;
 
-  std::size_t occupati() const REQUIRES(mutex_) { return static_cast<std::size_t>(consegnate_ - liberate_); }
-  bool ammessa(std::size_t byte) const REQUIRES(mutex_);
+  // The pages handed over, with everything the producer wrote into their
+  // places before it queued them.
+  std::uint64_t consegnate() const { return consegnate_.load(std::memory_order_acquire); }
+  // The pages past every share, with everything the filers did with their
+  // places.
+  std::uint64_t liberate() const { return liberate_.load(std::memory_order_acquire); }
+  std::size_t occupati() const { return static_cast<std::size_t>(consegnate() - liberate()); }
+  // Also without the mutex, from the producer: what it reads then is at
+  // worst older than the ring is, with more pages and bytes in it, so that a
+  // page it admits is admitted.
+  bool ammessa(std::size_t byte) const;
   bool certo() const REQUIRES(mutex_);
-  bool tutto_archiviato() const REQUIRES(mutex_) { return liberate_ == consegnate_; }
+  bool tutto_archiviato() const REQUIRES(mutex_) { return liberate() == consegnate(); }
   // Records the failure of page `pagina` when it is earlier than the known one.
   void fallisce(std::uint64_t pagina, std::exception_ptr errore) REQUIRES(mutex_);
   // Wakes whoever a change of state lets go on; returns the failure to hand
@@ -160,7 +170,8 @@ class Nastro {
   std::exception_ptr dopo_un_passo() REQUIRES(mutex_);
   void avvisa(std::exception_ptr certo) EXCLUDES(mutex_);
   // A step that may let an idle cutter, an idle filer, or either go on.
-  void passo_tagliatori() REQUIRES(mutex_) { passi_tagliatori_.fetch_add(1, std::memory_order_relaxed); }
+  // The producer's hand-over steps the cutters without the mutex.
+  void passo_tagliatori() { passi_tagliatori_.fetch_add(1, std::memory_order_relaxed); }
   void passo_archivisti() REQUIRES(mutex_) { passi_archivisti_.fetch_add(1, std::memory_order_relaxed); }
   void passo() REQUIRES(mutex_) {
     passo_tagliatori();
@@ -177,11 +188,11 @@ class Nastro {
   // ring again. Once the watch is over, false: time to sleep.
   bool guarda(const std::atomic<std::uint64_t>& passi, Veglia& veglia) REQUIRES(mutex_);
   // Enough pages wait to be cut for a helper to take one.
-  bool da_aiutare() const REQUIRES(mutex_) { return consegnate_ - prese_ >= squadra_.coda_aiuto; }
+  bool da_aiutare() const REQUIRES(mutex_) { return consegnate() - prese_ >= squadra_.coda_aiuto; }
   // Enough pages wait for a helper that joined in to go on: half as many,
   // and at least one.
   bool resta_ad_aiutare() const REQUIRES(mutex_) {
-    return consegnate_ - prese_ >= std::max<std::size_t>(squadra_.coda_aiuto / 2, 1);
+    return consegnate() - prese_ >= std::max<std::size_t>(squadra_.coda_aiuto / 2, 1);
   }
   void ciclo_taglio(std::size_t tagliatore) EXCLUDES(mutex_);
   // A helper's wait for enough pages to join in; false once it is to end.
@@ -200,6 +211,9 @@ class Nastro {
     return !quota_finita(quota) &&
            tagliate_ - archiviate_[quota] >= std::max<std::size_t>(squadra_.coda_aiuto / 2, 1);
   }
+  // Frees the places of the pages before `fino_a`, once every share is past
+  // them.
+  void libera(std::uint64_t fino_a) REQUIRES(mutex_);
   // Files `n` shares of page `pagina`, `quote` in that order, with the mutex
   // let go, and moves on each share filed before any failure; then frees
   // the places every share is past.
@@ -221,17 +235,22 @@ class Nastro {
   bool chiusa_ = false;  // smaltisci or ferma called: the producer's own
 
   mutable Mutex mutex_;
-  std::vector<std::size_t> byte_posto_ GUARDED_BY(mutex_);  // each place's page's bytes
-  std::vector<char> tagliato_ GUARDED_BY(mutex_);          // each place's page is cut
-  std::uint64_t consegnate_ GUARDED_BY(mutex_) = 0;
+  // Each place's page's bytes: the producer's while the place is, then read
+  // by the filer that frees it.
+  std::unique_ptr<std::atomic<std::size_t>[]> byte_posto_;
+  std::vector<char> tagliato_ GUARDED_BY(mutex_);  // each place's page is cut; reset when it is freed
+  // Written by the producer alone, which queues a page without the mutex.
+  std::atomic<std::uint64_t> consegnate_{0};
   std::uint64_t prese_ GUARDED_BY(mutex_) = 0;     // taken by a cutter
   std::uint64_t tagliate_ GUARDED_BY(mutex_) = 0;  // cut, from the first on
   std::vector<std::uint64_t> archiviate_ GUARDED_BY(mutex_);  // each share's next page
   std::vector<std::uint64_t> in_mano_ GUARDED_BY(mutex_);     // each share's pages taken, up to
   std::vector<char> tenuta_ GUARDED_BY(mutex_);  // each share's page is being filed by filer 0
   std::vector<char> aiutata_ GUARDED_BY(mutex_);  // each share is its helper's
-  std::uint64_t liberate_ GUARDED_BY(mutex_) = 0;  // the least of archiviate_
-  std::size_t byte_ GUARDED_BY(mutex_) = 0;
+  // The least of archiviate_, and the bytes of the pages in the ring:
+  // written with the mutex, read by the producer also without it.
+  std::atomic<std::uint64_t> liberate_{0};
+  std::atomic<std::size_t> byte_{0};
   std::uint64_t errore_pagina_ GUARDED_BY(mutex_) = kNessuna;
   std::exception_ptr errore_ GUARDED_BY(mutex_);
   bool segnalato_ GUARDED_BY(mutex_) = false;  // handed to fine_
@@ -241,7 +260,11 @@ class Nastro {
   bool produttore_attende_ GUARDED_BY(mutex_) = false;
   std::size_t byte_attesi_ GUARDED_BY(mutex_) = 0;
   bool conclusione_attende_ GUARDED_BY(mutex_) = false;
-  std::size_t tagliatori_in_attesa_ GUARDED_BY(mutex_) = 0;  // cutter 0
+  // Cutter 0 asleep, or about to be: the producer, which queues without the
+  // mutex, reads it after its page is counted, and cutter 0 counts itself
+  // before its last look at the count of pages, so that one of the two
+  // sees the other.
+  std::atomic<std::size_t> tagliatori_in_attesa_{0};
   std::size_t aiutanti_in_attesa_ GUARDED_BY(mutex_) = 0;   // the helpers
   std::size_t archivisti_in_attesa_ GUARDED_BY(mutex_) = 0;           // filer 0
   std::size_t aiutanti_archivio_in_attesa_ GUARDED_BY(mutex_) = 0;  // the filers' helpers
