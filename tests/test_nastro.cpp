@@ -419,6 +419,45 @@ TEST(Nastro, MovesOnItsWakeUpsAlone) {
   }
 }
 
+// Pages handed over with no mutex, each once the page before is cut and a
+// random short gap later, to threads that fall asleep as soon as they find
+// nothing (no watch) and would sleep past the watchdog: a page queued just
+// as cutter 0 goes to sleep still wakes it, or is seen by it, so that the
+// page is cut. A page lost holds the test until the watchdog fires.
+TEST(Nastro, APageQueuedAsCutterZeroFallsAsleepIsNotLost) {
+  sorvegliato([] {
+    std::mt19937 caso(11);
+    for (const Squadra squadra : {Squadra{1, 1}, Squadra{2, 2}}) {
+      constexpr std::size_t kPagine = 20000;
+      std::vector<Voce> posti(2);
+      Registro registro(squadra.archivisti);
+      std::atomic<std::size_t> tagliate{0};
+      Nastro nastro(
+          {2, 64, std::chrono::hours(1), std::chrono::microseconds(0)}, squadra,
+          [&](std::size_t posto, std::size_t) {
+            ++posti[posto].tagli;
+            tagliate.fetch_add(1);
+          },
+          [&](std::size_t posto, std::size_t chi) { registra(registro, chi, posti[posto], 1); },
+          Esecuzione::thread_propri);
+      for (std::size_t i = 0; i < kPagine; ++i) {
+        const std::size_t posto = nastro.attendi_posto(1);
+        posti[posto].numero = i;
+        posti[posto].dati = dati_di(i, 1);
+        posti[posto].tagli = 0;
+        nastro.accoda(posto, 1);
+        while (tagliate.load() != i + 1) std::this_thread::yield();
+        // A gap of none to some microseconds, in which cutter 0 is past its
+        // look for the next page and on its way to sleep, or asleep.
+        for (unsigned attesa = caso() % 4096; attesa > 0; --attesa) std::atomic_signal_fence(std::memory_order_seq_cst);
+      }
+      nastro.smaltisci();
+      controlla_registro(registro, kPagine);
+      if (testing::Test::HasFailure()) return;
+    }
+  });
+}
+
 // One page at a time, each handed over only once every cutter and filer is
 // asleep past its watch, and with their sleep far past the watchdog: each
 // page is cut and filed on the wake-ups of its hand-over and of its cut

@@ -13,11 +13,6 @@ namespace {
 // frames.
 constexpr std::size_t kPila = std::size_t{1} << 20;
 
-// How long an idle thread watches for work before it sleeps: about the gap
-// between two short pages on the page loop, so that a page that comes
-// while the thread watches costs no wake-up.
-constexpr std::chrono::microseconds kGiro{200};
-
 void pausa() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
@@ -242,7 +237,7 @@ bool Nastro::guarda(const std::atomic<std::uint64_t>& passi, Veglia& veglia) {
   const auto adesso = std::chrono::steady_clock::now();
   if (!veglia.iniziata) {
     veglia.iniziata = true;
-    veglia.fine = adesso + kGiro;
+    veglia.fine = adesso + limiti_.veglia;
   } else if (adesso >= veglia.fine) {
     return false;
   }

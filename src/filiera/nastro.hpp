@@ -27,7 +27,11 @@
 // to `accoda`; a cutter owns the page it took until it is cut; filers then
 // read it together, each its own share, until the last one is past it. The
 // contents of a place are the caller's; only these rules order them, with
-// the mutex taken between one owner and the next.
+// the mutex taken between one owner and the next, but for the producer's
+// own two steps: an admitted page's place is handed out and queued with no
+// mutex taken, the place's freeing seen through the count of places freed
+// and the page published by the count of pages handed over. The producer
+// takes the mutex only to wait, and to wake a sleeping cutter 0.
 //
 // Failures. Work that throws is a failure of its page. Pages after the
 // earliest known failure are neither cut nor filed. A failure is certain to
@@ -82,6 +86,11 @@ struct LimitiCoda {
   // wake-ups alone, and a page loop that waits elsewhere (a file step that
   // blocks) leaves the threads asleep, not waking to look.
   std::chrono::milliseconds sonno{std::chrono::hours(1)};
+  // How long an idle thread watches for work before it sleeps: about the
+  // gap between two short pages on the page loop, so that a page that
+  // comes while the thread watches costs no wake-up. Tests make it 0, so
+  // that threads fall asleep as the pages come.
+  std::chrono::microseconds veglia{200};
 };
 
 // Threads of each kind, at least 1 each.
