@@ -447,9 +447,11 @@ TEST(Nastro, APageQueuedAsCutterZeroFallsAsleepIsNotLost) {
         posti[posto].tagli = 0;
         nastro.accoda(posto, 1);
         while (tagliate.load() != i + 1) std::this_thread::yield();
-        // A gap of none to some microseconds, in which cutter 0 is past its
-        // look for the next page and on its way to sleep, or asleep.
-        for (unsigned attesa = caso() % 4096; attesa > 0; --attesa) std::atomic_signal_fence(std::memory_order_seq_cst);
+        // A gap of none to 30 us, in which cutter 0 wakes the filers, looks
+        // for the next page and goes to sleep, or is asleep.
+        const auto fine = std::chrono::steady_clock::now() + std::chrono::nanoseconds(caso() % 30000);
+        while (std::chrono::steady_clock::now() < fine) {
+        }
       }
       nastro.smaltisci();
       controlla_registro(registro, kPagine);
