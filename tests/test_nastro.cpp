@@ -84,6 +84,14 @@ struct Liberazione {
   ~Liberazione() { passi.libera_tutto(); }
 };
 
+// Hands over page `i`, of one byte, into the place it is given.
+void consegna_un_byte(Nastro& nastro, std::vector<Voce>& posti, std::size_t i) {
+  const std::size_t posto = nastro.attendi_posto(1);
+  posti[posto].numero = i;
+  posti[posto].dati = dati_di(i, 1);
+  nastro.accoda(posto, 1);
+}
+
 // The admission rule as stated, for a ring of `pieni` pages of `byte` bytes.
 bool ammessa(const LimitiCoda& limiti, std::size_t pieni, std::size_t byte, std::size_t nuova) {
   return pieni == 0 || (pieni < limiti.posti && byte + nuova <= limiti.byte);
@@ -259,12 +267,7 @@ TEST(Nastro, PagesWaitingBehindTheCutterCallItsHelpersAndAreFiledInOrder) {
           },
           [&](std::size_t posto, std::size_t chi) { registra(registro, chi, posti[posto], 1); },
           Esecuzione::thread_propri);
-      const auto consegna = [&](std::size_t i) {
-        const std::size_t posto = nastro.attendi_posto(1);
-        posti[posto].numero = i;
-        posti[posto].dati = dati_di(i, 1);
-        nastro.accoda(posto, 1);
-      };
+      const auto consegna = [&](std::size_t i) { consegna_un_byte(nastro, posti, i); };
       consegna(0);
       attendi_finche([&] { return tagli[0].iniziati() == 1 && nastro.stato().tagliatori_dormono == 2; });
       for (std::size_t i = 1; i < kPagine; ++i) consegna(i);
@@ -320,12 +323,7 @@ TEST(Nastro, CutPagesWaitingBehindFilerZeroCallAShareHelper) {
         const std::lock_guard<std::mutex> blocco(mutex);
         return registro.pagine[chi].size();
       };
-      const auto consegna = [&](std::size_t i) {
-        const std::size_t posto = nastro.attendi_posto(1);
-        posti[posto].numero = i;
-        posti[posto].dati = dati_di(i, 1);
-        nastro.accoda(posto, 1);
-      };
+      const auto consegna = [&](std::size_t i) { consegna_un_byte(nastro, posti, i); };
       // Both filers asleep first, so that the helper joins in only when called.
       attendi_finche([&] { return nastro.stato().archivisti_dormono == 2; });
       consegna(0);
