@@ -84,6 +84,14 @@ struct Liberazione {
   ~Liberazione() { passi.libera_tutto(); }
 };
 
+// Hands over page `i`, of one byte, into the place it is given.
+void consegna_un_byte(Nastro& nastro, std::vector<Voce>& posti, std::size_t i) {
+  const std::size_t posto = nastro.attendi_posto(1);
+  posti[posto].numero = i;
+  posti[posto].dati = dati_di(i, 1);
+  nastro.accoda(posto, 1);
+}
+
 // The admission rule as stated, for a ring of `pieni` pages of `byte` bytes.
 bool ammessa(const LimitiCoda& limiti, std::size_t pieni, std::size_t byte, std::size_t nuova) {
   return pieni == 0 || (pieni < limiti.posti && byte + nuova <= limiti.byte);
@@ -259,12 +267,7 @@ TEST(Nastro, PagesWaitingBehindTheCutterCallItsHelpersAndAreFiledInOrder) {
           },
           [&](std::size_t posto, std::size_t chi) { registra(registro, chi, posti[posto], 1); },
           Esecuzione::thread_propri);
-      const auto consegna = [&](std::size_t i) {
-        const std::size_t posto = nastro.attendi_posto(1);
-        posti[posto].numero = i;
-        posti[posto].dati = dati_di(i, 1);
-        nastro.accoda(posto, 1);
-      };
+      const auto consegna = [&](std::size_t i) { consegna_un_byte(nastro, posti, i); };
       consegna(0);
       attendi_finche([&] { return tagli[0].iniziati() == 1 && nastro.stato().tagliatori_dormono == 2; });
       for (std::size_t i = 1; i < kPagine; ++i) consegna(i);
@@ -286,6 +289,74 @@ TEST(Nastro, PagesWaitingBehindTheCutterCallItsHelpersAndAreFiledInOrder) {
       EXPECT_EQ(nastro.stato().tagliate, 1u);
       EXPECT_LE(nastro.stato().archiviate, 1u);
       tagli[1].concedi();
+      nastro.smaltisci();
+      controlla_registro(registro, kPagine);
+    });
+    if (HasFailure()) return;
+  }
+}
+
+// Filer 0 files every share of a page in one go until cut pages pile up
+// behind it: taking a page with `coda_aiuto` cut pages waiting behind it
+// calls share 1's helper, which takes the share over once filer 0 is done
+// with its page, files the share's pages while half as many wait, and
+// leaves every share in page order.
+TEST(Nastro, CutPagesWaitingBehindFilerZeroCallAShareHelper) {
+  for (const std::size_t coda : {2U, 3U}) {
+    SCOPED_TRACE("a helper from " + std::to_string(coda) + " cut pages waiting");
+    sorvegliato([&] {
+      constexpr std::size_t kPagine = 4;
+      std::vector<Voce> posti(kPagine);
+      Passi archivi[kPagine];  // share 0 of each page
+      Registro registro(2);
+      std::mutex mutex;
+      const Liberazione liberazioni[] = {{archivi[0]}, {archivi[1]}, {archivi[2]}, {archivi[3]}};
+      Nastro nastro(
+          {kPagine, 100}, {1, 2, coda}, [&](std::size_t posto, std::size_t) { ++posti[posto].tagli; },
+          [&](std::size_t posto, std::size_t chi) {
+            if (chi == 0) archivi[posti[posto].numero].entra();
+            const std::lock_guard<std::mutex> blocco(mutex);
+            registra(registro, chi, posti[posto], 1);
+          },
+          Esecuzione::thread_propri);
+      const auto filate = [&](std::size_t chi) {
+        const std::lock_guard<std::mutex> blocco(mutex);
+        return registro.pagine[chi].size();
+      };
+      const auto consegna = [&](std::size_t i) { consegna_un_byte(nastro, posti, i); };
+      // Both filers asleep first, so that the helper joins in only when called.
+      attendi_finche([&] { return nastro.stato().archivisti_dormono == 2; });
+      consegna(0);
+      attendi_finche([&] { return archivi[0].iniziati() == 1; });
+      for (std::size_t i = 1; i < kPagine; ++i) consegna(i);
+      attendi_finche([&] { return nastro.stato().tagliate == kPagine; });
+      // Page 0 was taken with nothing waiting: its share 1 waits behind its
+      // share 0, and no helper is called.
+      std::this_thread::sleep_for(5ms);
+      EXPECT_EQ(filate(1), 0u);
+      EXPECT_EQ(nastro.stato().quote_aiutate, 0u);
+      archivi[0].concedi();
+      // Page 1 taken with pages 2 and 3 waiting: from two, the helper takes
+      // share 1 over, but share 1 of page 1 is filer 0's until share 0 of
+      // page 1 is done.
+      attendi_finche([&] { return archivi[1].iniziati() == 1 && filate(1) == 1; });
+      if (coda == 2) attendi_finche([&] { return nastro.stato().quote_aiutate == 1; });
+      std::this_thread::sleep_for(5ms);
+      EXPECT_EQ(filate(1), 1u);
+      EXPECT_EQ(nastro.stato().quote_aiutate, coda == 2 ? 1u : 0u);
+      archivi[1].concedi();
+      attendi_finche([&] { return archivi[2].iniziati() == 1; });
+      if (coda == 2) {
+        // The helper files share 1 of pages 2 and 3 while share 0 of page 2
+        // is held, the last with one page waiting, then gives it back.
+        attendi_finche([&] { return filate(1) == 4 && nastro.stato().quote_aiutate == 0; });
+      } else {
+        std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(filate(1), 2u);
+      }
+      EXPECT_EQ(nastro.stato().archiviate, 2u);
+      archivi[2].concedi();
+      archivi[3].concedi();
       nastro.smaltisci();
       controlla_registro(registro, kPagine);
     });
@@ -344,6 +415,47 @@ TEST(Nastro, MovesOnItsWakeUpsAlone) {
       });
     }
   }
+}
+
+// Pages handed over with no mutex, each once the page before is cut and a
+// random short gap later, to threads that fall asleep as soon as they find
+// nothing (no watch) and would sleep past the watchdog: a page queued just
+// as cutter 0 goes to sleep still wakes it, or is seen by it, so that the
+// page is cut. A page lost holds the test until the watchdog fires.
+TEST(Nastro, APageQueuedAsCutterZeroFallsAsleepIsNotLost) {
+  sorvegliato([] {
+    std::mt19937 caso(11);
+    for (const Squadra squadra : {Squadra{1, 1}, Squadra{2, 2}}) {
+      constexpr std::size_t kPagine = 20000;
+      std::vector<Voce> posti(2);
+      Registro registro(squadra.archivisti);
+      std::atomic<std::size_t> tagliate{0};
+      Nastro nastro(
+          {2, 64, std::chrono::hours(1), std::chrono::microseconds(0)}, squadra,
+          [&](std::size_t posto, std::size_t) {
+            ++posti[posto].tagli;
+            tagliate.fetch_add(1);
+          },
+          [&](std::size_t posto, std::size_t chi) { registra(registro, chi, posti[posto], 1); },
+          Esecuzione::thread_propri);
+      for (std::size_t i = 0; i < kPagine; ++i) {
+        const std::size_t posto = nastro.attendi_posto(1);
+        posti[posto].numero = i;
+        posti[posto].dati = dati_di(i, 1);
+        posti[posto].tagli = 0;
+        nastro.accoda(posto, 1);
+        while (tagliate.load() != i + 1) std::this_thread::yield();
+        // A gap of none to 30 us, in which cutter 0 wakes the filers, looks
+        // for the next page and goes to sleep, or is asleep.
+        const auto fine = std::chrono::steady_clock::now() + std::chrono::nanoseconds(caso() % 30000);
+        while (std::chrono::steady_clock::now() < fine) {
+        }
+      }
+      nastro.smaltisci();
+      controlla_registro(registro, kPagine);
+      if (testing::Test::HasFailure()) return;
+    }
+  });
 }
 
 // One page at a time, each handed over only once every cutter and filer is

@@ -10,11 +10,13 @@
 
 Squadra squadra_predefinita() {
   // Measured on 7 cores (bench/README.md): a cutter that always cuts, a
-  // helper that joins in once four pages wait for it, and one filer. A
-  // second cutter that takes every page it can, or a second filer, cost
-  // short pages a tenth, where the page loop is the slowest part; a helper
-  // called from two pages waiting cost middle pages as much.
-  return {2, 1, 4};
+  // helper that joins in once four pages wait for it, and filing in two
+  // shares, both filed by the first filer until four cut pages wait, when
+  // the second takes its share over. A second cutter that takes every page
+  // it can, or a second filer that files its share of every page, cost
+  // short or middle pages, where the page loop is the slowest part; a
+  // helper called from two pages waiting cost middle pages as much.
+  return {2, 2, 4};
 }
 
 namespace {

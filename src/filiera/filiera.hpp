@@ -11,15 +11,18 @@
 //     repeats in one pass (Tagliatore, filtri.hpp), and sorts the words by
 //     the filer whose chains they go to; all but the first only help, while
 //     pages wait to be cut (Nastro);
-//   - `archivisti` filers: the 53 chains are shared among them, chain b to
-//     filer b mod their count; each takes every page in page order and
-//     files the words of its own chains, through a storage of its own
-//     (Indice::archivio_numero), into chain heads of its own, which become
-//     the index's when the build ends.
+//   - `archivisti` filers: filing is split into as many shares, the 53
+//     chains shared among them, chain b to share b mod their count; each
+//     share of every page is filed in page order, its words into its own
+//     chains, through a storage of its own (Indice::archivio_numero), into
+//     chain heads of its own, which become the index's when the build
+//     ends. The first filer files every share of a page in one go; each of
+//     the others is the helper of one share, which it takes over only
+//     while cut pages wait for it (Nastro).
 // So a chain receives the words of page 1, then of page 2, ..., each page's
 // in its filtered list's order, exactly as one thread would file them: the
 // index is the one a single thread builds, node by node. The counts are a
-// parameter, the filers at most one a chain; the program's
+// parameter, the shares at most one a chain; the program's
 // (`squadra_predefinita`) are what paid on the machine's cores. When a
 // thread cannot be started, every page is cut and filed on the page loop's
 // thread as it is handed over (Nastro, Esecuzione::in_linea). So a run has
@@ -62,7 +65,7 @@ Squadra squadra_predefinita();
 enum class Lavorazione { taglio, archiviazione };
 
 // Called at the start of each of page `pagina`'s steps, on the thread that
-// takes it (for filing, once on each filer); what it throws is that step's
+// takes it (for filing, once for each share); what it throws is that step's
 // failure. For tests, which fail a page where they like.
 using Guasto = std::function<void(Lavorazione, std::int64_t pagina)>;
 
@@ -85,7 +88,7 @@ class Filiera {
   explicit Filiera(Indice& indice, const OpzioniFiliera& opzioni = {});
   Filiera(const Filiera&) = delete;
   Filiera& operator=(const Filiera&) = delete;
-  // Stops the threads; pages not filed by every filer yet are dropped, so
+  // Stops the threads; pages not filed in every share yet are dropped, so
   // the index holds whole pages only.
   ~Filiera();
 
@@ -104,8 +107,8 @@ class Filiera {
   // rethrows a failure of the threads.
   void concludi();
 
-  // The number of filers (at most one for each chain) and whether the work
-  // runs on the page loop's thread; for tests.
+  // The number of shares, one filer each (at most one for each chain), and
+  // whether the work runs on the page loop's thread; for tests.
   std::size_t archivisti() const { return archivisti_.size(); }
   bool in_linea() const { return nastro_.in_linea(); }
 
@@ -120,8 +123,8 @@ class Filiera {
     Lista argv;         // the words to file, views into html or testo
     Chiavi chiavi;
     std::vector<std::uint8_t> secchi;    // each word's chain
-    std::vector<std::uint32_t> ordine;   // the words' positions, filer by filer
-    std::vector<std::uint32_t> inizio;   // filer f's from inizio[f] to inizio[f + 1]
+    std::vector<std::uint32_t> ordine;   // the words' positions, share by share
+    std::vector<std::uint32_t> inizio;   // share f's from inizio[f] to inizio[f + 1]
     // Filers yet to file their share: the last one gives back what the
     // page grew, before its place is free.
     std::atomic<std::size_t> da_archiviare{0};
@@ -149,7 +152,7 @@ class Filiera {
   static std::vector<std::unique_ptr<Archivista>> crea_archivisti(Indice& indice, std::size_t n);
 
   Indice& indice_;
-  const Squadra squadra_;  // at most one filer for each chain
+  const Squadra squadra_;  // at most one share for each chain
   const Codifica codifica_;
   const Guasto guasto_;
   // What a free place may keep: its share of the ring's byte bound, and

@@ -8,10 +8,14 @@
 // the others are its helpers: one joins in once `coda_aiuto` pages or more
 // wait to be cut, and goes on while half as many wait. Where the page loop or
 // the filers are the slowest part, pages seldom wait that long, and the
-// helpers sleep and cost nothing. Each of `archivisti` filer threads takes
-// every page, in page order, once it is cut: pages reach every filer in the
-// order they were handed over, whatever order they were cut in. A place is
-// free again once every filer is past its page.
+// helpers sleep and cost nothing. Filing a page is split into `archivisti`
+// shares, and each share of every page is filed once, in page order, once
+// the page is cut: pages reach every share in the order they were handed
+// over, whatever order they were cut in. Filer 0 files every share that no
+// helper holds, all the shares of a page in one go; filer s > 0 is share
+// s's helper, which takes the share over once `coda_aiuto` cut pages wait
+// for it and gives it back once fewer than half as many do. A place is free
+// again once every share is past its page.
 //
 // Admission. A page of `byte` bytes is admitted when the ring is empty, or
 // when a place is free and the bytes of the pages in the ring plus `byte`
@@ -23,7 +27,11 @@
 // to `accoda`; a cutter owns the page it took until it is cut; filers then
 // read it together, each its own share, until the last one is past it. The
 // contents of a place are the caller's; only these rules order them, with
-// the mutex taken between one owner and the next.
+// the mutex taken between one owner and the next, but for the producer's
+// own two steps: an admitted page's place is handed out and queued with no
+// mutex taken, the place's freeing seen through the count of places freed
+// and the page published by the count of pages handed over. The producer
+// takes the mutex only to wait, and to wake a sleeping cutter 0.
 //
 // Failures. Work that throws is a failure of its page. Pages after the
 // earliest known failure are neither cut nor filed. A failure is certain to
@@ -46,9 +54,12 @@
 // steps it sees that bring the watcher no work (a page another cutter
 // took): a thread that keeps finding nothing sleeps. A sleeper is woken by
 // every change it may go on from: a page handed over (cutter 0), a cutter
-// taking a page with `coda_aiuto` pages still waiting behind it (a helper),
-// a page cut (the filers), the end, a stop. A helper does not watch: it
-// sleeps as soon as too few pages wait, and the producer never wakes one.
+// taking a page with `coda_aiuto` pages still waiting behind it (a
+// cutter's helper), a page cut or a share given back (filer 0), filer 0
+// taking a page with `coda_aiuto` cut pages waiting behind it or giving
+// back a share a helper waits for (a filer's helper), the end, a stop. A
+// helper does not watch: it sleeps as soon as too few pages wait, and the
+// producer never wakes one.
 //
 // Every call but `stato` is the producer's, from one thread.
 #pragma once
@@ -60,6 +71,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "filiera/annotazioni.hpp"
@@ -74,13 +86,19 @@ struct LimitiCoda {
   // wake-ups alone, and a page loop that waits elsewhere (a file step that
   // blocks) leaves the threads asleep, not waking to look.
   std::chrono::milliseconds sonno{std::chrono::hours(1)};
+  // How long an idle thread watches for work before it sleeps: about the
+  // gap between two short pages on the page loop, so that a page that
+  // comes while the thread watches costs no wake-up. Tests make it 0, so
+  // that threads fall asleep as the pages come.
+  std::chrono::microseconds veglia{200};
 };
 
 // Threads of each kind, at least 1 each.
 struct Squadra {
   std::size_t tagliatori = 1;
   std::size_t archivisti = 1;
-  // Pages waiting to be cut from which a helper joins in, at least 1.
+  // Pages waiting to be cut, or cut and waiting for a share, from which a
+  // helper joins in, at least 1.
   std::size_t coda_aiuto = 2;
 };
 
@@ -95,13 +113,14 @@ struct StatoNastro {
   bool produttore_attende = false;
   bool in_linea = false;
   std::size_t tagliatori_dormono = 0;  // cutters asleep: cutter 0 past its watch, helpers
-  std::size_t archivisti_dormono = 0;  // filers asleep, past their watch
+  std::size_t archivisti_dormono = 0;  // filers asleep: filer 0 past its watch, helpers
+  std::size_t quote_aiutate = 0;       // shares their helpers hold
 };
 
 class Nastro {
  public:
   // The work on the page in place `posto`: cutting it on cutter `chi`,
-  // filing filer `chi`'s share of it.
+  // filing its share `chi`.
   using Lavoro = std::function<void(std::size_t posto, std::size_t chi)>;
   // Told of the failure certain to be the earliest; need not return.
   using Fine = std::function<void(std::exception_ptr)>;
@@ -140,10 +159,19 @@ class Nastro {
  private:
   static constexpr std::uint64_t kNessuna = UINT64_MAX;
 
-  std::size_t occupati() const REQUIRES(mutex_) { return static_cast<std::size_t>(consegnate_ - liberate_); }
-  bool ammessa(std::size_t byte) const REQUIRES(mutex_);
+  // The pages handed over, with everything the producer wrote into their
+  // places before it queued them.
+  std::uint64_t consegnate() const { return consegnate_.load(std::memory_order_acquire); }
+  // The pages past every share, with everything the filers did with their
+  // places.
+  std::uint64_t liberate() const { return liberate_.load(std::memory_order_acquire); }
+  std::size_t occupati() const { return static_cast<std::size_t>(consegnate() - liberate()); }
+  // Also without the mutex, from the producer: what it reads then is at
+  // worst older than the ring is, with more pages and bytes in it, so that a
+  // page it admits is admitted.
+  bool ammessa(std::size_t byte) const;
   bool certo() const REQUIRES(mutex_);
-  bool tutto_archiviato() const REQUIRES(mutex_) { return liberate_ == consegnate_; }
+  bool tutto_archiviato() const REQUIRES(mutex_) { return liberate() == consegnate(); }
   // Records the failure of page `pagina` when it is earlier than the known one.
   void fallisce(std::uint64_t pagina, std::exception_ptr errore) REQUIRES(mutex_);
   // Wakes whoever a change of state lets go on; returns the failure to hand
@@ -151,7 +179,8 @@ class Nastro {
   std::exception_ptr dopo_un_passo() REQUIRES(mutex_);
   void avvisa(std::exception_ptr certo) EXCLUDES(mutex_);
   // A step that may let an idle cutter, an idle filer, or either go on.
-  void passo_tagliatori() REQUIRES(mutex_) { passi_tagliatori_.fetch_add(1, std::memory_order_relaxed); }
+  // The producer's hand-over steps the cutters without the mutex.
+  void passo_tagliatori() { passi_tagliatori_.fetch_add(1, std::memory_order_relaxed); }
   void passo_archivisti() REQUIRES(mutex_) { passi_archivisti_.fetch_add(1, std::memory_order_relaxed); }
   void passo() REQUIRES(mutex_) {
     passo_tagliatori();
@@ -168,18 +197,38 @@ class Nastro {
   // ring again. Once the watch is over, false: time to sleep.
   bool guarda(const std::atomic<std::uint64_t>& passi, Veglia& veglia) REQUIRES(mutex_);
   // Enough pages wait to be cut for a helper to take one.
-  bool da_aiutare() const REQUIRES(mutex_) { return consegnate_ - prese_ >= squadra_.coda_aiuto; }
+  bool da_aiutare() const REQUIRES(mutex_) { return consegnate() - prese_ >= squadra_.coda_aiuto; }
   // Enough pages wait for a helper that joined in to go on: half as many,
   // and at least one.
   bool resta_ad_aiutare() const REQUIRES(mutex_) {
-    return consegnate_ - prese_ >= std::max<std::size_t>(squadra_.coda_aiuto / 2, 1);
+    return consegnate() - prese_ >= std::max<std::size_t>(squadra_.coda_aiuto / 2, 1);
   }
   void ciclo_taglio(std::size_t tagliatore) EXCLUDES(mutex_);
   // A helper's wait for enough pages to join in; false once it is to end.
   bool attendi_da_aiutare(Blocco& blocco) REQUIRES(mutex_);
   // Every sleeping thread, for the end or a stop.
   void sveglia_tutti() REQUIRES(mutex_);
-  void ciclo_archiviazione(std::size_t archivista) EXCLUDES(mutex_);
+  // Share `quota` is done: past the last page, the stop's bound or the
+  // earliest failure.
+  bool quota_finita(std::size_t quota) const REQUIRES(mutex_);
+  // Enough cut pages wait for share `quota` for its helper to take it over,
+  // or, once it has, to keep it: half as many, and at least one.
+  bool da_aiutare_quota(std::size_t quota) const REQUIRES(mutex_) {
+    return !quota_finita(quota) && tagliate_ - archiviate_[quota] >= squadra_.coda_aiuto;
+  }
+  bool resta_ad_aiutare_quota(std::size_t quota) const REQUIRES(mutex_) {
+    return !quota_finita(quota) &&
+           tagliate_ - archiviate_[quota] >= std::max<std::size_t>(squadra_.coda_aiuto / 2, 1);
+  }
+  // Frees the places of the pages before `fino_a`, once every share is past
+  // them.
+  void libera(std::uint64_t fino_a) REQUIRES(mutex_);
+  // Files `n` shares of page `pagina`, `quote` in that order, with the mutex
+  // let go, and moves on each share filed before any failure; then frees
+  // the places every share is past.
+  void archivia(std::uint64_t pagina, const std::size_t* quote, std::size_t n) REQUIRES(mutex_);
+  void ciclo_archiviazione() EXCLUDES(mutex_);
+  void ciclo_aiuto_archivio(std::size_t quota) EXCLUDES(mutex_);
   void attendi_fine_e_unisci() EXCLUDES(mutex_);
   [[noreturn]] void rilancia() EXCLUDES(mutex_);
 
@@ -195,15 +244,22 @@ class Nastro {
   bool chiusa_ = false;  // smaltisci or ferma called: the producer's own
 
   mutable Mutex mutex_;
-  std::vector<std::size_t> byte_posto_ GUARDED_BY(mutex_);  // each place's page's bytes
-  std::vector<char> tagliato_ GUARDED_BY(mutex_);          // each place's page is cut
-  std::uint64_t consegnate_ GUARDED_BY(mutex_) = 0;
+  // Each place's page's bytes: the producer's while the place is, then read
+  // by the filer that frees it.
+  std::unique_ptr<std::atomic<std::size_t>[]> byte_posto_;
+  std::vector<char> tagliato_ GUARDED_BY(mutex_);  // each place's page is cut; reset when it is freed
+  // Written by the producer alone, which queues a page without the mutex.
+  std::atomic<std::uint64_t> consegnate_{0};
   std::uint64_t prese_ GUARDED_BY(mutex_) = 0;     // taken by a cutter
   std::uint64_t tagliate_ GUARDED_BY(mutex_) = 0;  // cut, from the first on
-  std::vector<std::uint64_t> archiviate_ GUARDED_BY(mutex_);  // each filer's next page
-  std::vector<std::uint64_t> in_mano_ GUARDED_BY(mutex_);     // each filer's pages taken, up to
-  std::uint64_t liberate_ GUARDED_BY(mutex_) = 0;  // the least of archiviate_
-  std::size_t byte_ GUARDED_BY(mutex_) = 0;
+  std::vector<std::uint64_t> archiviate_ GUARDED_BY(mutex_);  // each share's next page
+  std::vector<std::uint64_t> in_mano_ GUARDED_BY(mutex_);     // each share's pages taken, up to
+  std::vector<char> tenuta_ GUARDED_BY(mutex_);  // each share's page is being filed by filer 0
+  std::vector<char> aiutata_ GUARDED_BY(mutex_);  // each share is its helper's
+  // The least of archiviate_, and the bytes of the pages in the ring:
+  // written with the mutex, read by the producer also without it.
+  std::atomic<std::uint64_t> liberate_{0};
+  std::atomic<std::size_t> byte_{0};
   std::uint64_t errore_pagina_ GUARDED_BY(mutex_) = kNessuna;
   std::exception_ptr errore_ GUARDED_BY(mutex_);
   bool segnalato_ GUARDED_BY(mutex_) = false;  // handed to fine_
@@ -213,9 +269,14 @@ class Nastro {
   bool produttore_attende_ GUARDED_BY(mutex_) = false;
   std::size_t byte_attesi_ GUARDED_BY(mutex_) = 0;
   bool conclusione_attende_ GUARDED_BY(mutex_) = false;
-  std::size_t tagliatori_in_attesa_ GUARDED_BY(mutex_) = 0;  // cutter 0
+  // Cutter 0 asleep, or about to be: the producer, which queues without the
+  // mutex, reads it after its page is counted, and cutter 0 counts itself
+  // before its last look at the count of pages, so that one of the two
+  // sees the other.
+  std::atomic<std::size_t> tagliatori_in_attesa_{0};
   std::size_t aiutanti_in_attesa_ GUARDED_BY(mutex_) = 0;   // the helpers
-  std::size_t archivisti_in_attesa_ GUARDED_BY(mutex_) = 0;
+  std::size_t archivisti_in_attesa_ GUARDED_BY(mutex_) = 0;           // filer 0
+  std::size_t aiutanti_archivio_in_attesa_ GUARDED_BY(mutex_) = 0;  // the filers' helpers
   // errore_pagina_, for a look without the mutex.
   std::atomic<std::uint64_t> errore_visto_{kNessuna};
   // Steps that may let an idle cutter, or an idle filer, go on, counted
@@ -226,7 +287,10 @@ class Nastro {
 
   Condizione per_tagliatori_;  // cutter 0's sleep
   Condizione per_aiutanti_;
-  Condizione per_archivisti_;
+  Condizione per_archivisti_;  // filer 0's sleep
+  Condizione per_aiutanti_archivio_;
   Condizione per_produttore_;  // the producer's waits: a place, the end
+  // Filer 0's shares of the page in hand: its own, read without the mutex.
+  std::vector<std::size_t> quote_in_mano_;
   std::vector<ThreadPiattaforma> thread_;  // last: they start once everything above is ready
 };
