@@ -37,7 +37,6 @@ Nastro::Nastro(LimitiCoda limiti, Squadra squadra, Lavoro taglio, Lavoro archivi
     tagliato_.assign(limiti_.posti, 0);
     archiviate_.assign(squadra_.archivisti, 0);
     in_mano_.assign(squadra_.archivisti, 0);
-    tenuta_.assign(squadra_.archivisti, 0);
     aiutata_.assign(squadra_.archivisti, 0);
   }
   quote_in_mano_.assign(squadra_.archivisti, 0);
@@ -388,10 +387,7 @@ void Nastro::ciclo_archiviazione() {
     veglia = {};
     std::size_t n = 0;
     for (std::size_t q = 0; q < squadra_.archivisti; ++q) {
-      if (aiutata_[q] == 0 && !quota_finita(q) && archiviate_[q] == pagina) {
-        quote_in_mano_[n++] = q;
-        tenuta_[q] = 1;
-      }
+      if (aiutata_[q] == 0 && !quota_finita(q) && archiviate_[q] == pagina) quote_in_mano_[n++] = q;
     }
     // The cut pages still waiting call the helpers of the shares taken,
     // woken here so that the cutters never pay for it.
@@ -400,10 +396,7 @@ void Nastro::ciclo_archiviazione() {
     }
     archivia(pagina, quote_in_mano_.data(), n);
     bool attesa = false;
-    for (std::size_t i = 0; i < n; ++i) {
-      tenuta_[quote_in_mano_[i]] = 0;
-      attesa = attesa || aiutata_[quote_in_mano_[i]] != 0;
-    }
+    for (std::size_t i = 0; i < n; ++i) attesa = attesa || aiutata_[quote_in_mano_[i]] != 0;
     // A helper that took a share over while it was in hand waits for it.
     if (attesa) per_aiutanti_archivio_.sveglia_tutti();
   }
@@ -431,7 +424,7 @@ void Nastro::ciclo_aiuto_archivio(std::size_t quota) {
       if (archivisti_in_attesa_ > 0) per_archivisti_.sveglia_tutti();
       continue;
     }
-    if (tenuta_[quota] != 0) {
+    if (quota_in_mano(quota)) {
       ++aiutanti_archivio_in_attesa_;
       per_aiutanti_archivio_.attendi_per(blocco, limiti_.sonno);
       --aiutanti_archivio_in_attesa_;

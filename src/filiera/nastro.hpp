@@ -211,6 +211,9 @@ class Nastro {
   // Share `quota` is done: past the last page, the stop's bound or the
   // earliest failure.
   bool quota_finita(std::size_t quota) const REQUIRES(mutex_);
+  // A page of share `quota` is being filed: taken, and neither filed nor
+  // failed yet (a failed share is done).
+  bool quota_in_mano(std::size_t quota) const REQUIRES(mutex_) { return in_mano_[quota] > archiviate_[quota]; }
   // Enough cut pages wait for share `quota` for its helper to take it over,
   // or, once it has, to keep it: half as many, and at least one.
   bool da_aiutare_quota(std::size_t quota) const REQUIRES(mutex_) {
@@ -254,7 +257,6 @@ class Nastro {
   std::uint64_t tagliate_ GUARDED_BY(mutex_) = 0;  // cut, from the first on
   std::vector<std::uint64_t> archiviate_ GUARDED_BY(mutex_);  // each share's next page
   std::vector<std::uint64_t> in_mano_ GUARDED_BY(mutex_);     // each share's pages taken, up to
-  std::vector<char> tenuta_ GUARDED_BY(mutex_);  // each share's page is being filed by filer 0
   std::vector<char> aiutata_ GUARDED_BY(mutex_);  // each share is its helper's
   // The least of archiviate_, and the bytes of the pages in the ring:
   // written with the mutex, read by the producer also without it.
