@@ -60,7 +60,13 @@ int piattaforma::apri(const char* file_name, ModoFile modo) {
 std::ptrdiff_t FileAperto::leggi(char* dove, std::size_t n) {
   // The runtime counts in an int.
   const auto chiesti = static_cast<unsigned>(std::min<std::size_t>(n, std::numeric_limits<int>::max()));
-  return _read(descrittore_, dove, chiesti);
+  const int letti = _read(descrittore_, dove, chiesti);
+  // A runtime may keep an end of the file it has met and give nothing from
+  // then on (Wine's msvcrt does); a seek to where the file stands drops it,
+  // so that bytes added since are read. A pipe cannot seek, and has no such
+  // end to drop.
+  if (letti == 0) _lseeki64(descrittore_, 0, SEEK_CUR);
+  return letti;
 }
 
 bool FileAperto::scrivi(std::string_view testo) {
