@@ -20,3 +20,17 @@ FileAperto apri_file(const std::string& file_name, ModoFile modo) {
   if (!file && descrittori_esauriti(errno)) throw arresto_descrittori(file_name);
   return file;
 }
+
+bool FileAperto::scrivi(std::string_view testo) {
+  while (!testo.empty()) {
+    const std::ptrdiff_t scritti = piattaforma::scrivi(descrittore_, testo.data(), testo.size());
+    if (scritti < 0) return false;
+    // A write that takes nothing would be asked again for ever.
+    if (scritti == 0) {
+      errno = EIO;
+      return false;
+    }
+    testo.remove_prefix(static_cast<std::size_t>(scritti));
+  }
+  return true;
+}

@@ -80,9 +80,13 @@ class FileAperto {
 FileAperto apri_file(const std::string& file_name, ModoFile modo);
 
 namespace piattaforma {
-// The system's open behind apri_file, defined by each platform's file: the
-// descriptor, or -1 with errno the system's reason.
+// The system's calls behind apri_file and FileAperto::scrivi, defined by
+// each platform's file. The descriptor, or -1 with errno the system's
+// reason.
 int apri(const char* file_name, ModoFile modo);
+// One write of up to `n` bytes: how many it took, or -1 with errno the
+// system's reason.
+std::ptrdiff_t scrivi(int descrittore, const char* da, std::size_t n);
 }  // namespace piattaforma
 
 // Whether `errore`, an errno value, says that the process or the system has

@@ -57,20 +57,13 @@ std::ptrdiff_t FileAperto::leggi(char* dove, std::size_t n) {
   return letti;
 }
 
-bool FileAperto::scrivi(std::string_view testo) {
-  while (!testo.empty()) {
-    const ssize_t scritti =
-        write(descrittore_, testo.data(), std::min<std::size_t>(testo.size(), std::numeric_limits<ssize_t>::max()));
-    if (scritti < 0 && errno == EINTR) continue;
-    if (scritti < 0) return false;
-    // A write that takes nothing would be asked again for ever.
-    if (scritti == 0) {
-      errno = EIO;
-      return false;
-    }
-    testo.remove_prefix(static_cast<std::size_t>(scritti));
-  }
-  return true;
+std::ptrdiff_t piattaforma::scrivi(int descrittore, const char* da, std::size_t n) {
+  n = std::min<std::size_t>(n, std::numeric_limits<ssize_t>::max());
+  ssize_t scritti;
+  do {
+    scritti = write(descrittore, da, n);
+  } while (scritti < 0 && errno == EINTR);
+  return scritti;
 }
 
 bool FileAperto::chiudi() {

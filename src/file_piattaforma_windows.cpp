@@ -69,19 +69,9 @@ std::ptrdiff_t FileAperto::leggi(char* dove, std::size_t n) {
   return letti;
 }
 
-bool FileAperto::scrivi(std::string_view testo) {
-  while (!testo.empty()) {
-    const auto chiesti = static_cast<unsigned>(std::min<std::size_t>(testo.size(), std::numeric_limits<int>::max()));
-    const int scritti = _write(descrittore_, testo.data(), chiesti);
-    if (scritti < 0) return false;
-    // A write that takes nothing would be asked again for ever.
-    if (scritti == 0) {
-      errno = EIO;
-      return false;
-    }
-    testo.remove_prefix(static_cast<std::size_t>(scritti));
-  }
-  return true;
+std::ptrdiff_t piattaforma::scrivi(int descrittore, const char* da, std::size_t n) {
+  // The runtime counts in an int.
+  return _write(descrittore, da, static_cast<unsigned>(std::min<std::size_t>(n, std::numeric_limits<int>::max())));
 }
 
 bool FileAperto::chiudi() {
