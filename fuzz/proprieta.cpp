@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -440,9 +441,9 @@ void controlla_testo_riga(Verifica& v, const std::string& nome, const Parole& at
 
 void controlla_lettore_parole(Verifica& v, const std::string& nome, const Parole& attese) {
   FileAperto file = apri_in_lettura(nome);
-  v.controlla(file != nullptr, [&] { return nome + ": not opened"; });
+  v.controlla(static_cast<bool>(file), [&] { return nome + ": not opened"; });
   if (!file) return;
-  LettoreParole lettore(file.get());
+  LettoreParole lettore(file);
   v.controlla(lettore.leggibile(), [&] { return nome + ": LettoreParole not readable"; });
   Parole lette;
   std::string parola;
@@ -460,7 +461,8 @@ void controlla_lettore_parole(Verifica& v, const std::string& nome, const Parole
 }
 
 void controlla_leggi_parola(Verifica& v, const std::string& nome, const Parole& attese) {
-  FileAperto file = apri_in_lettura(nome);
+  // A C stream, as standard input is one.
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(nome.c_str(), "rb"), &std::fclose);
   if (!file) return;
   Parole lette;
   while (lette.size() <= attese.size()) {

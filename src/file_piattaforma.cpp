@@ -6,39 +6,31 @@
 
 #include "arresto.hpp"
 
-namespace {
-
-const char* modo_fopen(ModoFile modo) {
-  switch (modo) {
-    case ModoFile::lettura:
-      return "rb";
-    case ModoFile::aggiornamento:
-      return "r+b";
-    case ModoFile::creazione:
-      return "wb";
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-std::FILE* apri_file(const std::string& file_name, ModoFile modo) {
-  const char* const modo_c = modo_fopen(modo);
-  if (modo_c == nullptr) {
-    errno = EINVAL;
-    return nullptr;
-  }
+FileAperto apri_file(const std::string& file_name, ModoFile modo) {
   // Passed on, the name would be cut at its NUL byte and open another file,
   // or, to write, create or empty it. No file has such a name.
   if (file_name.find('\0') != std::string::npos) {
     errno = ENOENT;
-    return nullptr;
+    return FileAperto();
   }
-  errno = 0;
-  std::FILE* file = std::fopen(file_name.c_str(), modo_c);
-  // The C library had no memory for the stream: the file may well be
+  FileAperto file(piattaforma::apri(file_name.c_str(), modo));
+  // The system had no memory for the open file: the file may well be
   // there, and taking it for a missing one would be false.
-  if (file == nullptr && errno == ENOMEM) throw std::bad_alloc();
-  if (file == nullptr && descrittori_esauriti(errno)) throw arresto_descrittori(file_name);
+  if (!file && errno == ENOMEM) throw std::bad_alloc();
+  if (!file && descrittori_esauriti(errno)) throw arresto_descrittori(file_name);
   return file;
+}
+
+bool FileAperto::scrivi(std::string_view testo) {
+  while (!testo.empty()) {
+    const std::ptrdiff_t scritti = piattaforma::scrivi(descrittore_, testo.data(), testo.size());
+    if (scritti < 0) return false;
+    // A write that takes nothing would be asked again for ever.
+    if (scritti == 0) {
+      errno = EIO;
+      return false;
+    }
+    testo.remove_prefix(static_cast<std::size_t>(scritti));
+  }
+  return true;
 }

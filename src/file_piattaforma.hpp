@@ -1,21 +1,24 @@
-// Files as the platform has them: how a file is opened, how its length is
-// set, what an open file is (its identity, type and length), and its stamp,
-// which tells that it may have changed since it was last read without reading
-// it. Part of the platform layer.
+// Files as the platform has them: how a file is opened, read, written and
+// closed, how its length is set, what an open file is (its identity, type
+// and length), and its stamp, which tells that it may have changed since it
+// was last read without reading it. Part of the platform layer.
 //
 // Every file name is passed to the file system as it is given, byte for byte.
 // No file has a NUL byte in its name, and the system's calls would cut such
 // a name there: apri_file opens no file for it.
 //
-// No state of its own: any thread may call these.
+// No state of its own: any thread may call these, each open file on one
+// thread at a time.
 #pragma once
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 // Every file is opened as bytes, on every platform. A text mode gives
 // nothing that the program needs: on reading, a CR LF line end needs no
@@ -28,20 +31,71 @@ enum class ModoFile {
   creazione,      // writing a file that is created, or emptied if it exists
 };
 
-// The open file, owned by the caller, or null when it cannot be opened, with
-// errno then the system's reason (ENOENT for a name with a NUL byte). Throws std::bad_alloc when it cannot be
-// opened for lack of memory, and arresto_descrittori(file_name)
-// (arresto.hpp) for lack of descriptors: neither says that the file is
-// missing.
-std::FILE* apri_file(const std::string& file_name, ModoFile modo);
+// An open file, owned: the system's own descriptor, with no buffer of the C
+// library's in between. Every reader here reads into storage of its own,
+// so each read and each write is one call of the system's; a stream would
+// add its own work, and its locks in a process with threads, to every file
+// the page loop opens.
+class FileAperto {
+ public:
+  FileAperto() = default;
+  explicit FileAperto(int descrittore) : descrittore_(descrittore) {}
+  FileAperto(FileAperto&& altro) noexcept : descrittore_(std::exchange(altro.descrittore_, -1)) {}
+  FileAperto& operator=(FileAperto&& altro) noexcept {
+    if (this != &altro) {
+      chiudi();
+      descrittore_ = std::exchange(altro.descrittore_, -1);
+    }
+    return *this;
+  }
+  FileAperto(const FileAperto&) = delete;
+  FileAperto& operator=(const FileAperto&) = delete;
+  ~FileAperto() { chiudi(); }
+
+  explicit operator bool() const { return descrittore_ >= 0; }
+  int descrittore() const { return descrittore_; }
+
+  // Reads up to `n` bytes into `dove`, from where the last read or write
+  // ended: how many, which may be fewer than asked (a pipe, a terminal) and
+  // is 0 only at the end of the file; -1 when the read fails, with errno then
+  // the system's reason. Bytes added after an end of the file are read by
+  // the next call.
+  std::ptrdiff_t leggi(char* dove, std::size_t n);
+  // Writes all of `testo`, from where the last read or write ended; false
+  // when a write fails, with errno then the system's reason.
+  bool scrivi(std::string_view testo);
+  // Closes the file; false when closing fails, with errno then the system's
+  // reason (the file is closed all the same). Nothing to close is no failure.
+  bool chiudi();
+
+ private:
+  int descrittore_ = -1;
+};
+
+// The open file, or a closed one when it cannot be opened, with errno then
+// the system's reason (ENOENT for a name with a NUL byte). Throws
+// std::bad_alloc when it cannot be opened for lack of memory, and
+// arresto_descrittori(file_name) (arresto.hpp) for lack of descriptors:
+// neither says that the file is missing.
+FileAperto apri_file(const std::string& file_name, ModoFile modo);
+
+namespace piattaforma {
+// The system's calls behind apri_file and FileAperto::scrivi, defined by
+// each platform's file. The descriptor, or -1 with errno the system's
+// reason.
+int apri(const char* file_name, ModoFile modo);
+// One write of up to `n` bytes: how many it took, or -1 with errno the
+// system's reason.
+std::ptrdiff_t scrivi(int descrittore, const char* da, std::size_t n);
+}  // namespace piattaforma
 
 // Whether `errore`, an errno value, says that the process or the system has
 // no descriptor left (EMFILE, ENFILE); the Windows runtime says EMFILE.
 inline bool descrittori_esauriti(int errore) { return errore == EMFILE || errore == ENFILE; }
 
-// Cuts or extends the open file `file`, unbuffered or flushed, to
-// `lunghezza` bytes; false on failure, with errno the system's reason.
-bool imposta_lunghezza(std::FILE* file, std::uint64_t lunghezza);
+// Cuts or extends the open file `file` to `lunghezza` bytes; false on
+// failure, with errno the system's reason.
+bool imposta_lunghezza(const FileAperto& file, std::uint64_t lunghezza);
 
 // Which file an open file is, whatever name, path or link reached it: two
 // open files are one file exactly when their identities are equal. On
@@ -63,7 +117,7 @@ struct StatoFile {
 };
 
 // Nothing when the system cannot tell.
-std::optional<StatoFile> stato_file(std::FILE* file);
+std::optional<StatoFile> stato_file(const FileAperto& file);
 
 // A file's identity, size, type and times, looked up by its name. Two
 // stamps of one path compare equal only when none of these differs; a

@@ -1,23 +1,90 @@
-// Files on POSIX: stat(2) for the stamps, statx(2) or fstat(2) on the open
-// descriptor for what an open file is, ftruncate(2) for the length.
+// Files on POSIX: open(2), read(2), write(2) and close(2) for the files,
+// stat(2) for the stamps, statx(2) or fstat(2) on the open descriptor for
+// what an open file is, ftruncate(2) for the length.
 #include <errno.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
+#include <utility>
 
 #include "file_piattaforma.hpp"
 
-bool imposta_lunghezza(std::FILE* file, std::uint64_t lunghezza) {
+namespace {
+
+int flag_di(ModoFile modo) {
+  // Never handed to a program the process starts.
+  constexpr int kSempre = O_CLOEXEC;
+  switch (modo) {
+    case ModoFile::lettura:
+      return O_RDONLY | kSempre;
+    case ModoFile::aggiornamento:
+      return O_RDWR | kSempre;
+    case ModoFile::creazione:
+      return O_WRONLY | O_CREAT | O_TRUNC | kSempre;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int piattaforma::apri(const char* file_name, ModoFile modo) {
+  const int flag = flag_di(modo);
+  if (flag == -1) {
+    errno = EINVAL;
+    return -1;
+  }
+  // A signal that interrupts a call is no failure of it: the call is made
+  // again, here and below.
+  int descrittore;
+  do {
+    descrittore = open(file_name, flag, 0666);
+  } while (descrittore < 0 && errno == EINTR);
+  return descrittore;
+}
+
+std::ptrdiff_t FileAperto::leggi(char* dove, std::size_t n) {
+  // At most what the system reads in one call, and what the count can say.
+  n = std::min<std::size_t>(n, std::numeric_limits<ssize_t>::max());
+  ssize_t letti;
+  do {
+    letti = read(descrittore_, dove, n);
+  } while (letti < 0 && errno == EINTR);
+  return letti;
+}
+
+std::ptrdiff_t piattaforma::scrivi(int descrittore, const char* da, std::size_t n) {
+  n = std::min<std::size_t>(n, std::numeric_limits<ssize_t>::max());
+  ssize_t scritti;
+  do {
+    scritti = write(descrittore, da, n);
+  } while (scritti < 0 && errno == EINTR);
+  return scritti;
+}
+
+bool FileAperto::chiudi() {
+  if (descrittore_ < 0) return true;
+  // Closed even when close says otherwise: on Linux the descriptor is gone
+  // whatever it returns, EINTR included, and a second close could close
+  // another thread's file.
+  const int esito = close(std::exchange(descrittore_, -1));
+  return esito == 0;
+}
+
+bool imposta_lunghezza(const FileAperto& file, std::uint64_t lunghezza) {
   if (lunghezza > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
     errno = EFBIG;
     return false;
   }
-  return ftruncate(fileno(file), static_cast<off_t>(lunghezza)) == 0;
+  int esito;
+  do {
+    esito = ftruncate(file.descrittore(), static_cast<off_t>(lunghezza));
+  } while (esito != 0 && errno == EINTR);
+  return esito == 0;
 }
 
 namespace {
@@ -57,10 +124,10 @@ std::optional<StatoFile> stato_da_statx(int) { return std::nullopt; }
 
 }  // namespace
 
-std::optional<StatoFile> stato_file(std::FILE* file) {
-  if (auto stato = stato_da_statx(fileno(file))) return stato;
+std::optional<StatoFile> stato_file(const FileAperto& file) {
+  if (auto stato = stato_da_statx(file.descrittore())) return stato;
   struct stat info {};
-  if (fstat(fileno(file), &info) != 0) return std::nullopt;
+  if (fstat(file.descrittore(), &info) != 0) return std::nullopt;
   return stato_di(info.st_dev, info.st_ino, S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_size));
 }
 

@@ -1,12 +1,15 @@
-// Files on Windows: the runtime's binary mode, the system's file information
-// for the stamps and what an open file is. Names go to the ANSI file functions
-// unchanged, as fopen takes them.
+// Files on Windows: the runtime's descriptors in binary mode, the system's
+// file information for the stamps and what an open file is. Names go to the
+// ANSI file functions unchanged, as the runtime's _open takes them.
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "file_piattaforma.hpp"
 
@@ -39,18 +42,55 @@ HANDLE apri_per_informazioni(const std::string& file_name) {
 
 }  // namespace
 
-bool imposta_lunghezza(std::FILE* file, std::uint64_t lunghezza) {
+int piattaforma::apri(const char* file_name, ModoFile modo) {
+  // Never handed to a program the process starts.
+  constexpr int kSempre = _O_BINARY | _O_NOINHERIT;
+  switch (modo) {
+    case ModoFile::lettura:
+      return _open(file_name, _O_RDONLY | kSempre);
+    case ModoFile::aggiornamento:
+      return _open(file_name, _O_RDWR | kSempre);
+    case ModoFile::creazione:
+      return _open(file_name, _O_WRONLY | _O_CREAT | _O_TRUNC | kSempre, _S_IREAD | _S_IWRITE);
+  }
+  errno = EINVAL;
+  return -1;
+}
+
+std::ptrdiff_t FileAperto::leggi(char* dove, std::size_t n) {
+  // The runtime counts in an int.
+  const auto chiesti = static_cast<unsigned>(std::min<std::size_t>(n, std::numeric_limits<int>::max()));
+  const int letti = _read(descrittore_, dove, chiesti);
+  // A runtime may keep an end of the file it has met and give nothing from
+  // then on (Wine's msvcrt does); a seek to where the file stands drops it,
+  // so that bytes added since are read. A pipe cannot seek, and has no such
+  // end to drop.
+  if (letti == 0) _lseeki64(descrittore_, 0, SEEK_CUR);
+  return letti;
+}
+
+std::ptrdiff_t piattaforma::scrivi(int descrittore, const char* da, std::size_t n) {
+  // The runtime counts in an int.
+  return _write(descrittore, da, static_cast<unsigned>(std::min<std::size_t>(n, std::numeric_limits<int>::max())));
+}
+
+bool FileAperto::chiudi() {
+  if (descrittore_ < 0) return true;
+  return _close(std::exchange(descrittore_, -1)) == 0;
+}
+
+bool imposta_lunghezza(const FileAperto& file, std::uint64_t lunghezza) {
   if (lunghezza > static_cast<std::uint64_t>(std::numeric_limits<__int64>::max())) {
     errno = EFBIG;
     return false;
   }
-  const errno_t impostata = _chsize_s(_fileno(file), static_cast<__int64>(lunghezza));
+  const errno_t impostata = _chsize_s(file.descrittore(), static_cast<__int64>(lunghezza));
   if (impostata != 0) errno = impostata;
   return impostata == 0;
 }
 
-std::optional<StatoFile> stato_file(std::FILE* file) {
-  const auto maniglia = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+std::optional<StatoFile> stato_file(const FileAperto& file) {
+  const auto maniglia = reinterpret_cast<HANDLE>(_get_osfhandle(file.descrittore()));
   if (maniglia == INVALID_HANDLE_VALUE) return std::nullopt;
   StatoFile stato;
   // A device or a pipe: no volume, no file index, no length.

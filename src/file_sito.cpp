@@ -6,25 +6,20 @@
 #include "lettore_pagine.hpp"
 #include "lettori_parole.hpp"
 
-FileScrittura::~FileScrittura() {
-  if (file_ != nullptr) std::fclose(file_);
-}
-
 bool FileScrittura::apri(const std::string& file_name) {
   file_ = apri_file(file_name, ModoFile::aggiornamento);
-  if (file_ == nullptr) file_ = apri_file(file_name, ModoFile::creazione);
-  if (file_ == nullptr) {
+  if (!file_) file_ = apri_file(file_name, ModoFile::creazione);
+  if (!file_) {
     errore_ = errno;
     return false;
   }
-  std::setvbuf(file_, nullptr, _IONBF, 0);
   stato_ = stato_file(file_);
   return true;
 }
 
 bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
-  assert(file_ != nullptr);
-  bool riuscito = std::fwrite(testo.data(), 1, testo.size(), file_) == testo.size();
+  assert(file_);
+  bool riuscito = file_.scrivi(testo);
   if (!riuscito) errore_ = errno;
   // The length is set on the file that was written, whatever its name
   // names by now, and only when it was longer than the text: written from
@@ -38,9 +33,8 @@ bool FileScrittura::scrivi_e_chiudi(std::string_view testo) {
     riuscito = false;
     errore_ = errno;
   }
-  const bool chiuso = std::fclose(file_) == 0;
+  const bool chiuso = file_.chiudi();
   if (riuscito && !chiuso) errore_ = errno;
-  file_ = nullptr;
   return riuscito && chiuso;
 }
 

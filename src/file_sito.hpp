@@ -16,7 +16,6 @@
 // Threads: the page loop's (the page reader of lettori_parole.hpp).
 #pragma once
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,11 +28,6 @@
 // closed when the writer goes.
 class FileScrittura {
  public:
-  FileScrittura() = default;
-  ~FileScrittura();
-
-  FileScrittura(const FileScrittura&) = delete;
-  FileScrittura& operator=(const FileScrittura&) = delete;
 
   // Opens the file for writing, creating it when it is missing; false when
   // it cannot be opened, errore() then telling why.
@@ -49,7 +43,7 @@ class FileScrittura {
   int errore() const { return errore_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  FileAperto file_;
   std::optional<StatoFile> stato_;
   int errore_ = 0;
 };

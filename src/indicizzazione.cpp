@@ -41,7 +41,7 @@ NomiIndicizzati indicizza(Indice& indice, const OpzioniFiliera& opzioni, const A
                    Causa{kElenco, errore}};
   };
   if (!file_in) throw elenco_mancante(errno);
-  LettoreParole elenco(file_in.get());
+  LettoreParole elenco(file_in);
   if (!elenco.leggibile()) throw elenco_mancante(elenco.errore_lettura());
 
   ContaParole conta_pagine(kElenco);

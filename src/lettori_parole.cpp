@@ -10,7 +10,7 @@
 namespace {
 
 // Whether the open `file` is the file that `altro` describes.
-bool stesso_file(std::FILE* file, const StatoFile& altro) {
+bool stesso_file(const FileAperto& file, const StatoFile& altro) {
   const std::optional<StatoFile> stato = stato_file(file);
   return stato && stato->identita == altro.identita;
 }
@@ -21,53 +21,55 @@ bool leggi_intero(const std::string& file_name, SpazioFile& spazio,
                   const std::optional<StatoFile>& svuotato) {
   FileAperto file = apri_in_lettura(file_name);
   if (!file) return false;
-  // Unbuffered: each fread below is one read of the file straight into
-  // `spazio`.
-  std::setvbuf(file.get(), nullptr, _IONBF, 0);
   constexpr std::size_t kMinimo = 64 * 1024;
   spazio.imposta_dimensione(0);
   for (;;) {
     if (spazio.size() == spazio.capacity()) spazio.cresci(kMinimo);
     const std::size_t usati = spazio.size();
-    const std::size_t chiesti = spazio.capacity() - usati;
-    const std::size_t letti = std::fread(spazio.data() + usati, 1, chiesti, file.get());
-    spazio.imposta_dimensione(usati + letti);
-    // fread reads until it has them all, so fewer bytes than asked
-    // mean the end of the file or an error: asking again would cost one
-    // more read call per file.
-    if (letti < chiesti) break;
-  }
-  if (std::ferror(file.get())) {
-    // The read's reason, not what closing the file may leave.
-    const int errore = errno;
-    file.reset();
-    errno = errore;
-    return false;
+    // Each read goes straight into `spazio`; only a read that gives
+    // nothing ends the file, since a pipe gives what it has.
+    const std::ptrdiff_t letti = file.leggi(spazio.data() + usati, spazio.capacity() - usati);
+    if (letti < 0) {
+      // The read's reason, not what closing the file may leave.
+      const int errore = errno;
+      file.chiudi();
+      errno = errore;
+      return false;
+    }
+    if (letti == 0) break;
+    spazio.imposta_dimensione(usati + static_cast<std::size_t>(letti));
   }
   // Nothing writes to the scratch file while a page is read, so a file of
   // another length is not it and costs no look.
-  if (svuotato && static_cast<std::int64_t>(spazio.size()) == svuotato->byte && stesso_file(file.get(), *svuotato)) {
+  if (svuotato && static_cast<std::int64_t>(spazio.size()) == svuotato->byte && stesso_file(file, *svuotato)) {
     spazio.imposta_dimensione(0);
   }
   return true;
 }
 
-LettoreParole::LettoreParole(std::FILE* file) : file_(file), buffer_(64 * 1024) { assert(file != nullptr); }
+LettoreParole::LettoreParole(FileAperto& file) : file_(file), buffer_(64 * 1024) { assert(file); }
 
 bool LettoreParole::riempi() {
   inizio_ = 0;
   fine_ = 0;
-  // Bytes appended to the file since an earlier end of file are read too.
-  // Seeking to where the file stands drops every end-of-file state, also one
-  // that a C runtime keeps apart from the stream's (Wine's msvcrt does).
-  if (std::feof(file_)) std::fseek(file_, 0, SEEK_CUR);
-  std::clearerr(file_);
-  const std::size_t letti = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-  if (letti == 0) {
-    errore_ = std::ferror(file_) != 0;
-    if (errore_) errore_lettura_ = errno;
-    return false;
+  // The buffer is filled up to the end of the file, as a pipe gives its
+  // bytes in pieces: a byte order mark is whole in the first fill. Bytes
+  // appended to the file since an earlier end of file are read too: the
+  // file keeps no end-of-file state. A read that fails after some bytes
+  // leaves them to be taken first; the next fill reads again.
+  std::size_t letti = 0;
+  while (letti < buffer_.size()) {
+    const std::ptrdiff_t n = file_.leggi(buffer_.data() + letti, buffer_.size() - letti);
+    if (n < 0 && letti == 0) {
+      errore_ = true;
+      errore_lettura_ = errno;
+      return false;
+    }
+    if (n <= 0) break;
+    letti += static_cast<std::size_t>(n);
   }
+  errore_ = false;
+  if (letti == 0) return false;
   fine_ = letti;
   if (all_inizio_) {
     all_inizio_ = false;
@@ -102,9 +104,7 @@ LettoreParole::Esito LettoreParole::leggi(std::string& parola) {
   return Esito::parola;
 }
 
-FileAperto apri_in_lettura(const std::string& file_name) {
-  return FileAperto(apri_file(file_name, ModoFile::lettura));
-}
+FileAperto apri_in_lettura(const std::string& file_name) { return apri_file(file_name, ModoFile::lettura); }
 
 std::optional<std::string> leggi_file(const std::string& file_name) {
   int errore = 0;

@@ -19,7 +19,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,13 +28,13 @@
 #include "spazio_file.hpp"
 
 // Reads the words of an open file one at a time, through a buffer of its own,
-// so words of any length are read whole. Owns neither the file (never null)
+// so words of any length are read whole. Owns neither the file (an open one)
 // nor its name.
 class LettoreParole {
  public:
   enum class Esito { parola, fine, errore };
 
-  explicit LettoreParole(std::FILE* file);
+  explicit LettoreParole(FileAperto& file);
 
   // Fills `parola` with the next word. `fine` at the end of the file (the
   // bytes read so far are all consumed), `errore` when a read fails; in both
@@ -52,7 +51,7 @@ class LettoreParole {
  private:
   bool riempi();  // false at end of file or on a read error
 
-  std::FILE* file_;
+  FileAperto& file_;
   std::vector<char> buffer_;
   std::size_t inizio_ = 0;
   std::size_t fine_ = 0;
@@ -61,12 +60,8 @@ class LettoreParole {
   bool all_inizio_ = true;  // nothing read yet: a byte order mark is skipped
 };
 
-// Opens a file for reading as bytes, on every platform; null when it cannot
-// be opened.
-struct ChiudiFile {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileAperto = std::unique_ptr<std::FILE, ChiudiFile>;
+// Opens a file for reading as bytes, on every platform; closed when it
+// cannot be opened.
 FileAperto apri_in_lettura(const std::string& file_name);
 
 // The whole content of the file into `spazio`, whose storage is reused;

@@ -14,21 +14,26 @@
 // the program's own start-up on (a constructor below reads the variables);
 // what the loader and the libraries ask before it is served as usual.
 //
-// MOTORE_RIFIUTA_APERTURA=n (or "n+") makes the n-th fopen fail (the
-// program is linked with --wrap=fopen, which sends its calls here), with
-// ENOMEM, as the C library's does when it cannot allocate the stream, or
-// with the error that MOTORE_ERRORE_APERTURA names: EMFILE or ENFILE, no
-// descriptor left. Every other request is served as usual.
+// MOTORE_RIFIUTA_APERTURA=n (or "n+") makes the n-th opening of a file
+// fail (the program is linked with --wrap=open, which sends its calls to
+// open(2) here), with ENOMEM, as the system's does when the kernel has no
+// memory for it, or with the error that MOTORE_ERRORE_APERTURA names:
+// EMFILE or ENFILE, no descriptor left. The console's terminal, opened for
+// the key wait (O_NOCTTY), is no file of the run: it is not counted. Every
+// other request is served as usual.
 //
 // When MOTORE_GUASTI_REGISTRO names a file, the first refusal appends a
 // line to it before it takes effect: "allocazione <n> principale|secondario"
-// (the request and the thread it struck) or "apertura <n> <mode> <name>".
+// (the request and the thread it struck) or "apertura <n> <mode> <name>",
+// the mode as the platform layer names it (lettura, aggiornamento,
+// creazione).
 //
 // The program is built without sanitizers: their runtimes put an allocator
 // of their own in the C library's place. What runs inside an allocation
 // allocates nothing: atomics, and write(2) on a stack buffer.
 #include <errno.h>
 #include <fcntl.h>
+#include <stdarg.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -43,8 +48,8 @@
 #include "memoria.hpp"
 
 extern "C" {
-std::FILE* __real_fopen(const char* nome, const char* modo);
-std::FILE* __wrap_fopen(const char* nome, const char* modo);
+int __real_open(const char* nome, int flag, ...);
+int __wrap_open(const char* nome, int flag, ...);
 
 // The C library's allocator under its own names.
 void* __libc_malloc(std::size_t byte);
@@ -103,7 +108,8 @@ __attribute__((constructor)) void leggi_variabili() {
 // buffer of `capienza` bytes, so cut to what it holds) to the log.
 void registra(const char* riga, int lunghezza, std::size_t capienza) {
   if (registro == nullptr || lunghezza <= 0) return;
-  const int fd = open(registro, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  // Past the wrapper: the log's own opening is not counted.
+  const int fd = __real_open(registro, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return;
   const std::size_t n = std::min(static_cast<std::size_t>(lunghezza), capienza - 1);
   const ssize_t scritti = write(fd, riga, n);
@@ -197,15 +203,36 @@ void* allocate_region(std::size_t bytes) {
 
 void free_region(void* region, std::size_t) { std::free(region); }
 
-std::FILE* __wrap_fopen(const char* nome, const char* modo) {
-  const long questa = ++aperture;
-  if (aperture_rifiutate.rifiuta(questa)) {
-    if (questa == aperture_rifiutate.prima.load()) {
-      char riga[512];
-      registra(riga, std::snprintf(riga, sizeof riga, "apertura %ld %s %s\n", questa, modo, nome), sizeof riga);
-    }
-    errno = errore_apertura.load();
-    return nullptr;
+namespace {
+
+// The platform layer's name for the mode that opens with `flag`.
+const char* modo_di(int flag) {
+  if ((flag & O_ACCMODE) == O_RDONLY) return "lettura";
+  if ((flag & O_CREAT) != 0) return "creazione";
+  return "aggiornamento";
+}
+
+}  // namespace
+
+int __wrap_open(const char* nome, int flag, ...) {
+  mode_t permessi = 0;
+  if ((flag & O_CREAT) != 0) {
+    va_list argomenti;
+    va_start(argomenti, flag);
+    permessi = va_arg(argomenti, mode_t);
+    va_end(argomenti);
   }
-  return __real_fopen(nome, modo);
+  if ((flag & O_NOCTTY) == 0) {
+    const long questa = ++aperture;
+    if (aperture_rifiutate.rifiuta(questa)) {
+      if (questa == aperture_rifiutate.prima.load()) {
+        char riga[512];
+        registra(riga, std::snprintf(riga, sizeof riga, "apertura %ld %s %s\n", questa, modo_di(flag), nome),
+                 sizeof riga);
+      }
+      errno = errore_apertura.load();
+      return -1;
+    }
+  }
+  return __real_open(nome, flag, permessi);
 }

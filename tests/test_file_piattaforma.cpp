@@ -158,12 +158,10 @@ class IdentitaDiFile : public aiuti::CartellaDiProva {
 
   // What the file opened by `file_name` is, as it is while open.
   static std::optional<StatoFile> stato_di(const std::string& file_name, ModoFile modo = ModoFile::lettura) {
-    std::FILE* const file = apri_file(file_name, modo);
-    EXPECT_NE(file, nullptr) << file_name;
-    if (file == nullptr) return std::nullopt;
-    const auto stato = stato_file(file);
-    std::fclose(file);
-    return stato;
+    const FileAperto file = apri_file(file_name, modo);
+    EXPECT_TRUE(file) << file_name;
+    if (!file) return std::nullopt;
+    return stato_file(file);
   }
 
   static std::optional<IdentitaFile> identita_di(const std::string& file_name, ModoFile modo = ModoFile::lettura) {
@@ -290,9 +288,7 @@ TEST_F(AperturaFile, NoModeOpensANameWithANulByte) {
   std::ofstream(path, std::ios::binary) << "contenuto";
   for (const ModoFile modo : {ModoFile::lettura, ModoFile::aggiornamento, ModoFile::creazione}) {
     SCOPED_TRACE(static_cast<int>(modo));
-    std::FILE* const file = apri_file(path + "\0altro"s, modo);
-    EXPECT_EQ(file, nullptr);
-    if (file != nullptr) std::fclose(file);
+    EXPECT_FALSE(apri_file(path + "\0altro"s, modo));
   }
   std::ifstream letto(path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(letto), std::istreambuf_iterator<char>()), "contenuto");
@@ -324,14 +320,14 @@ TEST_F(AperturaFile, WithoutDescriptorsIsNoMissingFile) {
     const rlimit stretto{static_cast<rlim_t>(libero), prima.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &stretto), 0);
     std::optional<Arresto> arresto;
-    std::FILE* file = nullptr;
+    FileAperto file;
     try {
       file = apri_file(caso.file_name, caso.modo);
     } catch (const Arresto& a) {
       arresto = a;
     }
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &prima), 0);
-    if (file != nullptr) std::fclose(file);
+    file.chiudi();
     ASSERT_TRUE(arresto) << "opened, or reported missing";
     EXPECT_EQ(arresto->messaggio, "Troppi file aperti: non posso aprire il file " + caso.file_name + "\n");
     EXPECT_EQ(arresto->canale, Canale::errori);
@@ -340,9 +336,7 @@ TEST_F(AperturaFile, WithoutDescriptorsIsNoMissingFile) {
   EXPECT_FALSE(std::filesystem::exists(nuovo));
   // With descriptors again, the same files open.
   for (const Caso& caso : casi) {
-    std::FILE* const file = apri_file(caso.file_name, caso.modo);
-    EXPECT_NE(file, nullptr) << caso.file_name;
-    if (file != nullptr) std::fclose(file);
+    EXPECT_TRUE(apri_file(caso.file_name, caso.modo)) << caso.file_name;
   }
 }
 #endif
@@ -363,25 +357,26 @@ class FilePiattaforma : public aiuti::CartellaDiProva {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   }
 
-  // Everything that one fread after another gives for the file opened
+  // Everything that one read after another gives for the file opened
   // for reading.
   static std::string letto_da(const std::string& file_name) {
-    std::FILE* file = apri_file(file_name, ModoFile::lettura);
-    EXPECT_NE(file, nullptr) << file_name;
-    if (file == nullptr) return {};
+    FileAperto file = apri_file(file_name, ModoFile::lettura);
+    EXPECT_TRUE(file) << file_name;
+    if (!file) return {};
     std::string letti;
     char blocco[7];
-    for (std::size_t n; (n = std::fread(blocco, 1, sizeof blocco, file)) > 0;) letti.append(blocco, n);
-    EXPECT_EQ(std::ferror(file), 0);
-    std::fclose(file);
+    std::ptrdiff_t n;
+    while ((n = file.leggi(blocco, sizeof blocco)) > 0) letti.append(blocco, static_cast<std::size_t>(n));
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(file.chiudi());
     return letti;
   }
 
   static void scrivi_con(const std::string& file_name, ModoFile modo, std::string_view testo) {
-    std::FILE* file = apri_file(file_name, modo);
-    ASSERT_NE(file, nullptr) << file_name;
-    EXPECT_EQ(std::fwrite(testo.data(), 1, testo.size(), file), testo.size());
-    EXPECT_EQ(std::fclose(file), 0);
+    FileAperto file = apri_file(file_name, modo);
+    ASSERT_TRUE(file) << file_name;
+    EXPECT_TRUE(file.scrivi(testo));
+    EXPECT_TRUE(file.chiudi());
   }
 };
 
@@ -436,18 +431,18 @@ TEST_F(FilePiattaforma, CreatingEmptiesAnExistingFile) {
 }
 
 TEST_F(FilePiattaforma, UpdatingDoesNotCreateAFile) {
-  EXPECT_EQ(apri_file(percorso("assente.txt"), ModoFile::aggiornamento), nullptr);
+  EXPECT_FALSE(apri_file(percorso("assente.txt"), ModoFile::aggiornamento));
   EXPECT_FALSE(fs::exists(percorso("assente.txt")));
 }
 
 TEST_F(FilePiattaforma, ReadingAMissingFileFails) {
-  EXPECT_EQ(apri_file(percorso("assente.txt"), ModoFile::lettura), nullptr);
+  EXPECT_FALSE(apri_file(percorso("assente.txt"), ModoFile::lettura));
 }
 
 TEST_F(FilePiattaforma, LengthIsCutAndExtendedThroughTheOpenFile) {
   const std::string file_name = crea("lungo.txt", "0123456789");
-  std::FILE* file = apri_file(file_name, ModoFile::aggiornamento);
-  ASSERT_NE(file, nullptr);
+  FileAperto file = apri_file(file_name, ModoFile::aggiornamento);
+  ASSERT_TRUE(file);
 #ifdef _WIN32
   const std::string scritto = file_name;
 #else
@@ -462,13 +457,12 @@ TEST_F(FilePiattaforma, LengthIsCutAndExtendedThroughTheOpenFile) {
   EXPECT_EQ(byte_di(scritto), "0123\0\0"s);
   ASSERT_TRUE(imposta_lunghezza(file, 0));
   EXPECT_EQ(byte_di(scritto), "");
-  std::fclose(file);
+  file.chiudi();
   crea("lungo.txt", "altro");
   // A file open for reading only cannot have its length set.
-  std::FILE* lettura = apri_file(file_name, ModoFile::lettura);
-  ASSERT_NE(lettura, nullptr);
+  const FileAperto lettura = apri_file(file_name, ModoFile::lettura);
+  ASSERT_TRUE(lettura);
   EXPECT_FALSE(imposta_lunghezza(lettura, 0));
-  std::fclose(lettura);
   EXPECT_EQ(byte_di(file_name), "altro");
 }
 

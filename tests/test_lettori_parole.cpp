@@ -3,22 +3,32 @@
 // of the query word.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "aiuti_unita.hpp"
 #include "causa.hpp"
 #include "libre.hpp"
+#include "sorveglianza.hpp"
 #include "spazio_file.hpp"
 #include "spazio_riusato.hpp"
 
@@ -84,7 +94,7 @@ TEST_F(FileDiParole, CountsListsAndFindsWordsByPosition) {
     {
       FileAperto file = apri_in_lettura("elenco.txt");
       ASSERT_TRUE(file);
-      LettoreParole lettore(file.get());
+      LettoreParole lettore(file);
       std::vector<std::string> lette;
       std::string parola;
       while (lettore.leggi(parola) == LettoreParole::Esito::parola) lette.push_back(parola);
@@ -153,9 +163,9 @@ TEST_F(FileDiParole, LongFilesAgreeWithTheWordRule) {
     EXPECT_EQ(testo_riga("pagina.txt", static_cast<std::int64_t>(attese.size())), attese.back());
     EXPECT_EQ(leggi_file("pagina.txt"), byte);
 
-    const FileAperto file = apri_in_lettura("pagina.txt");
+    FileAperto file = apri_in_lettura("pagina.txt");
     ASSERT_TRUE(file);
-    LettoreParole lettore(file.get());
+    LettoreParole lettore(file);
     std::vector<std::string> lette;
     std::string parola;
     while (lettore.leggi(parola) == LettoreParole::Esito::parola) lette.push_back(parola);
@@ -198,8 +208,8 @@ TEST_F(FileDiParole, WholeFileReadsAreByteExactAtEverySize) {
 using Lettore = CartellaDiProva;
 
 std::vector<std::string> tutte_le_parole(const std::string& nome) {
-  const FileAperto file = apri_in_lettura(nome);
-  LettoreParole lettore(file.get());
+  FileAperto file = apri_in_lettura(nome);
+  LettoreParole lettore(file);
   std::vector<std::string> parole;
   std::string parola;
   while (lettore.leggi(parola) == LettoreParole::Esito::parola) parole.push_back(parola);
@@ -227,9 +237,9 @@ TEST_F(Lettore, ReadsWordsWholeAcrossItsBufferBoundary) {
 
 TEST_F(Lettore, EndOfFileLeavesTheWordAsItWasAndSeesAppendedBytes) {
   scrivi("p.txt", "uno  due\n");
-  const FileAperto file = apri_in_lettura("p.txt");
+  FileAperto file = apri_in_lettura("p.txt");
   ASSERT_TRUE(file);
-  LettoreParole lettore(file.get());
+  LettoreParole lettore(file);
   EXPECT_TRUE(lettore.leggibile());
   std::string parola;
   ASSERT_EQ(lettore.leggi(parola), LettoreParole::Esito::parola);
@@ -249,8 +259,8 @@ TEST_F(Lettore, EndOfFileLeavesTheWordAsItWasAndSeesAppendedBytes) {
 
 TEST_F(Lettore, AnEmptyFileIsReadableAndHasNoWord) {
   scrivi("p.txt", "");
-  const FileAperto file = apri_in_lettura("p.txt");
-  LettoreParole lettore(file.get());
+  FileAperto file = apri_in_lettura("p.txt");
+  LettoreParole lettore(file);
   EXPECT_TRUE(lettore.leggibile());
   std::string parola = "prima";
   EXPECT_EQ(lettore.leggi(parola), LettoreParole::Esito::fine);
@@ -259,9 +269,9 @@ TEST_F(Lettore, AnEmptyFileIsReadableAndHasNoWord) {
 
 TEST_F(Lettore, AReadErrorIsNotTheEndOfTheFile) {
   fs::create_directory("cartella");
-  const FileAperto file = apri_in_lettura("cartella");
+  FileAperto file = apri_in_lettura("cartella");
   if (!file) GTEST_SKIP() << "a directory cannot be opened as a file on this system";
-  LettoreParole lettore(file.get());
+  LettoreParole lettore(file);
   EXPECT_FALSE(lettore.leggibile());
   EXPECT_EQ(lettore.errore_lettura(), EISDIR);
   std::string parola = "prima";
@@ -271,11 +281,51 @@ TEST_F(Lettore, AReadErrorIsNotTheEndOfTheFile) {
 }
 
 
+#ifndef _WIN32
+// A pipe gives its bytes as they are written, in pieces: a reading ends only
+// at its end, and a byte order mark cut between two pieces is still one.
+TEST_F(Lettore, APipeIsReadWholeWhateverPiecesItComesIn) {
+  const std::vector<std::string> pezzi = {"\xEF", "\xBB\xBF" "uno du", "e\n", " tre"};
+  std::string tutto;
+  for (const std::string& pezzo : pezzi) tutto += pezzo;
+  for (const bool a_parole : {false, true}) {
+    SCOPED_TRACE(a_parole ? "LettoreParole" : "leggi_file");
+    ASSERT_EQ(mkfifo("tubo", 0600), 0);
+    sorveglianza::sorvegliato_qui([&] {
+      // Each piece once the reader has taken the one before, as it waits
+      // for more.
+      std::thread scrittore([&] {
+        const int fd = open("tubo", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        for (const std::string& pezzo : pezzi) {
+          EXPECT_EQ(write(fd, pezzo.data(), pezzo.size()), static_cast<ssize_t>(pezzo.size()));
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        close(fd);
+      });
+      if (a_parole) {
+        EXPECT_EQ(tutte_le_parole("tubo"), (std::vector<std::string>{"uno", "due", "tre"}));
+      } else {
+        EXPECT_EQ(leggi_file("tubo"), tutto);
+      }
+      scrittore.join();
+    });
+    fs::remove("tubo");
+  }
+}
+#endif
+
 // ---------------------------------------------------------------------------
 // leggi_parola
 // ---------------------------------------------------------------------------
 
 // A stream holding `byte`, read from its start.
+// A C stream, as standard input is one.
+struct ChiudiFlusso {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using Flusso = std::unique_ptr<std::FILE, ChiudiFlusso>;
+
 std::FILE* flusso(std::string_view byte) {
   std::FILE* file = std::tmpfile();
   EXPECT_NE(file, nullptr);
@@ -301,7 +351,7 @@ TEST(LeggiParola, SkipsWhiteSpaceAndLeavesTheNextByteUnread) {
       {" \n\r\n\t", std::nullopt, EOF},
   };
   for (const Caso& caso : casi) {
-    const FileAperto file(flusso(caso.ingresso));
+    const Flusso file(flusso(caso.ingresso));
     ASSERT_TRUE(file);
     EXPECT_EQ(leggi_parola(file.get()), caso.parola) << caso.ingresso;
     EXPECT_EQ(std::getc(file.get()), caso.dopo) << caso.ingresso;
@@ -310,7 +360,7 @@ TEST(LeggiParola, SkipsWhiteSpaceAndLeavesTheNextByteUnread) {
 
 TEST(LeggiParola, ReadsOneWordAtATime) {
   const std::string lunga(100000, 'p');
-  const FileAperto file(flusso("uno  due\n" + lunga + "\n"));
+  const Flusso file(flusso("uno  due\n" + lunga + "\n"));
   ASSERT_TRUE(file);
   EXPECT_EQ(leggi_parola(file.get()), "uno");
   EXPECT_EQ(leggi_parola(file.get()), "due");

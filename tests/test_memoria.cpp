@@ -352,8 +352,9 @@ INSTANTIATE_TEST_SUITE_P(Memoria, AllocazioniRifiutate, testing::Values("", "+")
 // Every place a run opens a file: the page list for its names, its count
 // and the report, the dictionary, the first and the last page, the scratch
 // file created, rewritten and read back; as "<mode> <name>".
-const char* const kOgniApertura[] = {"rb elenco.txt", "rb dizionario.txt", "rb mare.txt", "rb stazione.txt",
-                                     "wb sito.txt",   "r+b sito.txt",      "rb sito.txt"};
+const char* const kOgniApertura[] = {"lettura elenco.txt",  "lettura dizionario.txt", "lettura mare.txt",
+                                     "lettura stazione.txt", "creazione sito.txt",     "aggiornamento sito.txt",
+                                     "lettura sito.txt"};
 
 // The mode and the name of the opening that a run's log says was refused.
 std::pair<std::string, std::string> apertura_rifiutata(const Corsa& corsa) {
