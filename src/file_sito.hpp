@@ -28,7 +28,6 @@
 // closed when the writer goes.
 class FileScrittura {
  public:
-
   // Opens the file for writing, creating it when it is missing; false when
   // it cannot be opened, errore() then telling why.
   bool apri(const std::string& file_name);
