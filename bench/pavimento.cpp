@@ -16,18 +16,25 @@
 //   pavimento --tronca       sito.txt emptied by opening it with truncation,
 //                            as the page loop taken literally does
 //   pavimento --senza-stat   without the two stats
+//   pavimento --accanto N    with N threads beside it that only compute,
+//                            touching no memory the floor uses and no file:
+//                            what threads that run beside the page loop
+//                            cost it on this machine, whatever they do
 //
-// The two options may be combined. A benchmark tool for Linux; it uses
-// POSIX calls directly.
+// The options may be combined. A benchmark tool for Linux; it uses POSIX
+// calls directly.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,6 +42,35 @@ namespace {
 struct Modo {
   bool tronca = false;
   bool stat_timbri = true;
+  int accanto = 0;  // threads that compute beside the floor
+};
+
+// Threads that compute until they are told to stop: a linear congruential
+// step over a register, nothing shared but the flag they read.
+class Accanto {
+ public:
+  explicit Accanto(int n) {
+    for (int i = 0; i < n; ++i) threads_.emplace_back([this] { calcola(); });
+  }
+  ~Accanto() {
+    fine_.store(true, std::memory_order_relaxed);
+    for (std::thread& t : threads_) t.join();
+  }
+  Accanto(const Accanto&) = delete;
+  Accanto& operator=(const Accanto&) = delete;
+
+ private:
+  void calcola() {
+    std::uint64_t x = 1;
+    while (!fine_.load(std::memory_order_relaxed)) {
+      for (int i = 0; i < 1000; ++i) x = x * 6364136223846793005u + 1442695040888963407u;
+    }
+    risultato_.fetch_add(x, std::memory_order_relaxed);
+  }
+
+  std::atomic<bool> fine_{false};
+  std::atomic<std::uint64_t> risultato_{0};
+  std::vector<std::thread> threads_;
 };
 
 bool leggi_tutto(const char* nome, std::vector<char>& buffer, std::size_t& letti) {
@@ -75,6 +111,11 @@ bool leggi_modo(int argc, char** argv, Modo& modo) {
       modo.tronca = true;
     } else if (std::strcmp(argv[i], "--senza-stat") == 0) {
       modo.stat_timbri = false;
+    } else if (std::strcmp(argv[i], "--accanto") == 0 && i + 1 < argc) {
+      char* fine = nullptr;
+      const long n = std::strtol(argv[++i], &fine, 10);
+      if (*fine != '\0' || n < 0 || n > 1024) return false;
+      modo.accanto = static_cast<int>(n);
     } else {
       return false;
     }
@@ -87,9 +128,10 @@ bool leggi_modo(int argc, char** argv, Modo& modo) {
 int main(int argc, char** argv) {
   Modo modo;
   if (!leggi_modo(argc, argv, modo)) {
-    std::fputs("uso: pavimento [--tronca] [--senza-stat]\n", stderr);
+    std::fputs("uso: pavimento [--tronca] [--senza-stat] [--accanto N]\n", stderr);
     return 2;
   }
+  const Accanto accanto(modo.accanto);
   std::vector<char> elenco(1 << 16);
   std::size_t lunghezza_elenco = 0;
   if (!leggi_tutto("elenco.txt", elenco, lunghezza_elenco)) {

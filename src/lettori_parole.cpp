@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
+#include <limits>
 
 #include "classi_byte.hpp"
 #include "codifica.hpp"
@@ -15,16 +16,37 @@ bool stesso_file(const FileAperto& file, const StatoFile& altro) {
   return stato && stato->identita == altro.identita;
 }
 
+// Room for more of `file` in the full `spazio`. A file that fills the
+// buffer is asked its length once, so that a large page is read into
+// storage of its size at once: growing by doubling copies it at every step
+// and holds the old half beside the new whole. A length that the system
+// cannot tell or that the reads have already reached (a device or a pipe
+// tells 0) grows by doubling.
+void cresci_per(const FileAperto& file, SpazioFile& spazio, bool& lunghezza_chiesta) {
+  constexpr std::size_t kMinimo = 64 * 1024;
+  if (spazio.capacity() > 0 && !lunghezza_chiesta) {
+    lunghezza_chiesta = true;
+    const std::optional<StatoFile> stato = stato_file(file);
+    if (stato && static_cast<std::uint64_t>(stato->byte) >= spazio.size() &&
+        static_cast<std::uint64_t>(stato->byte) < std::numeric_limits<std::size_t>::max()) {
+      // One byte more, for the read that finds the end.
+      spazio.riserva(static_cast<std::size_t>(stato->byte) + 1);
+      return;
+    }
+  }
+  spazio.cresci(kMinimo);
+}
+
 }  // namespace
 
 bool leggi_intero(const std::string& file_name, SpazioFile& spazio,
                   const std::optional<StatoFile>& svuotato) {
   FileAperto file = apri_in_lettura(file_name);
   if (!file) return false;
-  constexpr std::size_t kMinimo = 64 * 1024;
   spazio.imposta_dimensione(0);
+  bool lunghezza_chiesta = false;
   for (;;) {
-    if (spazio.size() == spazio.capacity()) spazio.cresci(kMinimo);
+    if (spazio.size() == spazio.capacity()) cresci_per(file, spazio, lunghezza_chiesta);
     const std::size_t usati = spazio.size();
     // Each read goes straight into `spazio`; only a read that gives
     // nothing ends the file, since a pipe gives what it has.

@@ -1,8 +1,8 @@
 // SpazioFile: the bytes of a whole file, in storage that the reads
 // write straight into and that is handed from thread to thread with no
-// copy. Grown by doubling and never zero-filled: every byte is written by a
-// read before it is looked at. Memory that runs out is a std::bad_alloc.
-// For one thread at a time.
+// copy. Grown by doubling or to a known size, and never zero-filled: every
+// byte is written by a read before it is looked at. Memory that runs out is
+// a std::bad_alloc. For one thread at a time.
 #pragma once
 
 #include <algorithm>
@@ -42,8 +42,12 @@ class SpazioFile {
 
   // Doubles the room, to `minimo` bytes at least; the bytes in use are
   // kept.
-  void cresci(std::size_t minimo) {
-    const std::size_t nuova = std::max(minimo, capacita_ * 2);
+  void cresci(std::size_t minimo) { riserva(std::max(minimo, capacita_ * 2)); }
+
+  // Room for exactly `nuova` bytes when it holds fewer; the bytes in use
+  // are kept.
+  void riserva(std::size_t nuova) {
+    if (nuova <= capacita_) return;
     char* const dati = static_cast<char*>(::operator new(nuova));
     if (dimensione_ > 0) std::memcpy(dati, dati_, dimensione_);
     libera(dati_);

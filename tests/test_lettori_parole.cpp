@@ -174,8 +174,9 @@ TEST_F(FileDiParole, LongFilesAgreeWithTheWordRule) {
 }
 
 // Whole-file reads of every size around the reader's growth steps (64 KiB,
-// then doubling) and the 4 KiB page size, after a larger file and before
-// it: each gives exactly the file's bytes, whatever the reader held before.
+// then the file's length) and the 4 KiB page size, after a larger file and
+// before it: each gives exactly the file's bytes, whatever the reader held
+// before.
 TEST_F(FileDiParole, WholeFileReadsAreByteExactAtEverySize) {
   constexpr std::size_t kBuffer = 64 * 1024;
   const std::size_t misure[] = {0,           1,           4095,        4096,        4097,
@@ -200,6 +201,23 @@ TEST_F(FileDiParole, WholeFileReadsAreByteExactAtEverySize) {
   }
 }
 
+// A file larger than the reader's first buffer is read into storage of its
+// length and the one byte more that finds its end, not through every
+// doubling, which would hold up to twice the file.
+TEST_F(FileDiParole, ALargeFileIsReadIntoStorageOfItsLength) {
+  constexpr std::size_t kBuffer = 64 * 1024;
+  std::mt19937 caso(12);
+  for (const std::size_t misura : {kBuffer + 1, 4 * kBuffer + 4093, std::size_t{3} << 20}) {
+    SCOPED_TRACE("size " + std::to_string(misura));
+    std::string byte(misura, '\0');
+    for (char& c : byte) c = static_cast<char>(caso());
+    scrivi("pagina.txt", byte);
+    SpazioFile letti;
+    leggi_pagina("pagina.txt", letti);
+    EXPECT_EQ(letti.vista(), byte);
+    EXPECT_EQ(letti.capacity(), misura + 1);
+  }
+}
 
 // ---------------------------------------------------------------------------
 // LettoreParole

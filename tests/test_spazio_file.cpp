@@ -38,6 +38,13 @@ TEST(SpazioFile, KeepsItsBytesAsItGrows) {
     EXPECT_EQ(spazio.capacity(), 2 * prima);  // doubled, not by the minimum
     EXPECT_EQ(spazio.vista(), attesi);
   }
+  // Room for a known size is exactly that, and never less than it held.
+  const std::size_t raddoppiata = spazio.capacity();
+  spazio.riserva(raddoppiata + 3);
+  EXPECT_EQ(spazio.capacity(), raddoppiata + 3);
+  EXPECT_EQ(spazio.vista(), attesi);
+  spazio.riserva(1);
+  EXPECT_EQ(spazio.capacity(), raddoppiata + 3);
   // The bytes in use never pass the capacity.
   spazio.imposta_dimensione(spazio.capacity() + 1);
   EXPECT_EQ(spazio.size(), spazio.capacity());
