@@ -27,7 +27,7 @@ void cresci_per(const FileAperto& file, SpazioFile& spazio, bool& lunghezza_chie
   if (spazio.capacity() > 0 && !lunghezza_chiesta) {
     lunghezza_chiesta = true;
     const std::optional<StatoFile> stato = stato_file(file);
-    if (stato && static_cast<std::uint64_t>(stato->byte) >= spazio.size() &&
+    if (stato && stato->byte >= 0 && static_cast<std::uint64_t>(stato->byte) >= spazio.size() &&
         static_cast<std::uint64_t>(stato->byte) < std::numeric_limits<std::size_t>::max()) {
       // One byte more, for the read that finds the end.
       spazio.riserva(static_cast<std::size_t>(stato->byte) + 1);
