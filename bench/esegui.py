@@ -142,6 +142,16 @@ def spread(valori):
     return f"{min(valori):.3f}-{max(valori):.3f}"
 
 
+def per_giro(tempi, riferimento):
+    """The per-round ratios of two series run in the same rounds: their
+    median and quartiles. Unlike the ratio of the two medians, they cancel
+    the machine's slow drifts, and the quartiles show how far one round
+    can be trusted."""
+    giri = [t / r for t, r in zip(tempi, riferimento)]
+    q = statistics.quantiles(giri, n=4) if len(giri) > 1 else giri * 3
+    return statistics.median(giri), q[0], q[2]
+
+
 def main():
     argomenti = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     argomenti.add_argument("--build", default="build/release")
@@ -333,7 +343,7 @@ def tabella(parole, a, conteggi, mediana, tempi, picco, grande):
     lunghezza = nome_lunghezza(parole)
     fts5_c = not a.senza_fts5
     colonne = ["pages", "MB", "program s", "program spread s", "floor s", "floor spread s", "floor us/page",
-               "program / floor"]
+               "program / floor", "program / floor, each round"]
     if a.troncante:
         colonne.append("truncating floor s")
     if fts5_c:
@@ -352,7 +362,8 @@ def tabella(parole, a, conteggi, mediana, tempi, picco, grande):
         limite = 1.3 * (c["byte_parole"] + 12 * c["nodi"]) + 16 * MIB
         riga = [str(n), f"{c['byte'] / 1e6:.1f}", f"{programma:.3f}", spread(tempi("programma", parole, n)),
                 f"{pavimento:.3f}", spread(tempi("pavimento", parole, n)), f"{pavimento / n * 1e6:.1f}",
-                f"{rapporto:.2f}"]
+                f"{rapporto:.2f}", "{:.2f} ({:.2f}-{:.2f})".format(*per_giro(tempi("programma", parole, n),
+                                                                             tempi("pavimento", parole, n)))]
         if a.troncante:
             riga.append(f"{mediana('troncante', parole, n):.3f}")
         if fts5_c:
@@ -409,9 +420,6 @@ def tabella(parole, a, conteggi, mediana, tempi, picco, grande):
                   + f" | {mediana('pavimento', parole, n):.3f} |")
     if a.variante:
         print(f"\n{lunghezza} words a page, other builds of the program in the same rounds:\n")
-        # The ratio of each round, build against program in the same round,
-        # cancels the machine's slow drifts that the medians of the two
-        # series keep; its quartiles show how far one round can be trusted.
         print("| pages | build | s | spread s | / program | / program, each round: median | quartiles | / floor |")
         print("|---|---|---|---|---|---|---|---|")
         for n in a.pagine:
@@ -420,11 +428,9 @@ def tabella(parole, a, conteggi, mediana, tempi, picco, grande):
                   f"| {programma / pavimento:.2f} |")
             for nome, _ in a.variante:
                 t = mediana("variante " + nome, parole, n)
-                giri = [v / p for v, p in zip(tempi("variante " + nome, parole, n), tempi("programma", parole, n))]
-                q = statistics.quantiles(giri, n=4) if len(giri) > 1 else giri * 3
+                m, q1, q3 = per_giro(tempi("variante " + nome, parole, n), tempi("programma", parole, n))
                 print(f"| {n} | {nome} | {t:.3f} | {spread(tempi('variante ' + nome, parole, n))} "
-                      f"| {t / programma:.3f} | {statistics.median(giri):.3f} | {q[0]:.3f}-{q[2]:.3f} "
-                      f"| {t / pavimento:.2f} |")
+                      f"| {t / programma:.3f} | {m:.3f} | {q1:.3f}-{q3:.3f} | {t / pavimento:.2f} |")
     return esiti
 
 
