@@ -30,6 +30,18 @@ int flag_di(ModoFile modo) {
   return -1;
 }
 
+// Makes the system's call again while a signal interrupts it: an
+// interrupted call is no failure of it. `chiamata` returns what the call
+// does, negative on failure.
+template <typename Chiamata>
+auto senza_interruzioni(Chiamata chiamata) {
+  decltype(chiamata()) esito;
+  do {
+    esito = chiamata();
+  } while (esito < 0 && errno == EINTR);
+  return esito;
+}
+
 }  // namespace
 
 int piattaforma::apri(const char* file_name, ModoFile modo) {
@@ -38,32 +50,18 @@ int piattaforma::apri(const char* file_name, ModoFile modo) {
     errno = EINVAL;
     return -1;
   }
-  // A signal that interrupts a call is no failure of it: the call is made
-  // again, here and below.
-  int descrittore;
-  do {
-    descrittore = open(file_name, flag, 0666);
-  } while (descrittore < 0 && errno == EINTR);
-  return descrittore;
+  return senza_interruzioni([&] { return open(file_name, flag, 0666); });
 }
 
 std::ptrdiff_t FileAperto::leggi(char* dove, std::size_t n) {
   // At most what the system reads in one call, and what the count can say.
   n = std::min<std::size_t>(n, std::numeric_limits<ssize_t>::max());
-  ssize_t letti;
-  do {
-    letti = read(descrittore_, dove, n);
-  } while (letti < 0 && errno == EINTR);
-  return letti;
+  return senza_interruzioni([&] { return read(descrittore_, dove, n); });
 }
 
 std::ptrdiff_t piattaforma::scrivi(int descrittore, const char* da, std::size_t n) {
   n = std::min<std::size_t>(n, std::numeric_limits<ssize_t>::max());
-  ssize_t scritti;
-  do {
-    scritti = write(descrittore, da, n);
-  } while (scritti < 0 && errno == EINTR);
-  return scritti;
+  return senza_interruzioni([&] { return write(descrittore, da, n); });
 }
 
 bool FileAperto::chiudi() {
@@ -80,11 +78,7 @@ bool imposta_lunghezza(const FileAperto& file, std::uint64_t lunghezza) {
     errno = EFBIG;
     return false;
   }
-  int esito;
-  do {
-    esito = ftruncate(file.descrittore(), static_cast<off_t>(lunghezza));
-  } while (esito != 0 && errno == EINTR);
-  return esito == 0;
+  return senza_interruzioni([&] { return ftruncate(file.descrittore(), static_cast<off_t>(lunghezza)); }) == 0;
 }
 
 namespace {
