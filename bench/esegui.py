@@ -60,8 +60,8 @@ PAGINE_OBIETTIVO = (20000, 40000)
 # Program / floor, at every page length and count, as the median of each
 # round's ratio: on a tmpfs the floor's reads are copies from memory, which
 # the program's threads beside the page loop slow more than a disk's.
-RAPPORTO_PAVIMENTO = {"tmpfs": 1.4}
-RAPPORTO_PAVIMENTO_DISCO = 1.3
+RAPPORTO_PAVIMENTO = 1.3
+RAPPORTO_PAVIMENTO_TMPFS = 1.4
 CRESCITA = 1.05  # twice the pages cost at most 2.1 times the time
 COSTO_RISULTATI = 0.10  # a word on every page against a word on none
 FTS5_MINIMO = 4.0  # FTS5 / program, on pages of 300 words or more
@@ -329,7 +329,7 @@ def main():
     esiti = []
     for parole in a.parole:
         esiti += tabella(parole, a, conteggi, mediana, tempi, picco, grande,
-                         RAPPORTO_PAVIMENTO.get(sede, RAPPORTO_PAVIMENTO_DISCO))
+                         RAPPORTO_PAVIMENTO_TMPFS if sede == "tmpfs" else RAPPORTO_PAVIMENTO)
     print()
     controllate = [n for n in a.pagine if n in PAGINE_OBIETTIVO]
     altre = [n for n in a.pagine if n not in PAGINE_OBIETTIVO]
